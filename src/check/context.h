@@ -1,0 +1,47 @@
+#pragma once
+// The state of one recipe check and the path helpers every check step shares.
+// Findings are appended with push_diagnostic only; nothing sorts or removes
+// them.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "host/records.h"
+
+namespace check {
+
+struct CheckContext {
+  std::vector<host::Diagnostic> diagnostics;
+  std::map<std::string, std::optional<std::string>> files;  // normalized path -> content
+  std::set<std::string> directories;                        // declared and ancestor directories
+};
+
+// Builds the context of a snapshot (paths normalized, empty paths ignored,
+// later files replace earlier ones, ancestors added to directories).
+CheckContext build_check_context(const host::RecipeFiles& snapshot);
+
+void push_diagnostic(CheckContext& ctx, std::string code, std::string path, std::optional<host::Span> span,
+                     std::string message, std::optional<std::string> help);
+// code "agent.tools_reserved", help "remove the generated tool from the tools list", no span.
+void push_tools_reserved_diagnostic(CheckContext& ctx, std::string path, std::string message);
+
+std::string normalize_path(std::string_view path);
+std::vector<std::string> ancestor_directories(std::string_view path);
+// Keys of ctx.files directly inside directory, ascending.
+std::vector<std::string> files_in_directory(const CheckContext& ctx, std::string_view directory);
+bool has_yaml_extension(std::string_view path);
+// The number after the first occurrence of word (after Unicode white space),
+// and the text after the digits.
+std::optional<std::pair<std::uint64_t, std::string_view>> number_after_word(std::string_view text,
+                                                                           std::string_view word);
+// The span of a YAML failure text: the number after "line", then the number
+// after the following "column".
+std::optional<host::Span> yaml_failure_span(std::string_view failure_text);
+
+}  // namespace check

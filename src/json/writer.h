@@ -1,0 +1,23 @@
+#pragma once
+// Writing JSON text: compact or with a 2-space indent, strings escaped as
+// \" \\ \b \f \n \r \t and \u00xx for other control characters, everything
+// else as UTF-8; doubles in the shortest form that reads back exactly.
+
+#include <string>
+#include <string_view>
+
+#include "json/value.h"
+
+namespace json {
+
+// Appends the quoted, escaped string.
+void write_json_string(std::string& out, std::string_view s);
+// Appends a double (non-finite as null).
+void write_json_double(std::string& out, double d);
+// Compact form.
+void write_json(std::string& out, const JsonValue& v);
+// 2-space indent, ": " after keys, empty arrays and objects as [] and {};
+// no final line feed.
+void write_json_indented(std::string& out, const JsonValue& v);
+
+}  // namespace json

@@ -1,0 +1,16 @@
+#pragma once
+// The identity rewrite of a rendered Recipe: Runtime manifest, package.json
+// and npm lockfile names.
+
+#include <optional>
+#include <string>
+
+#include "host/records.h"
+#include "text/result.h"
+
+namespace templates {
+
+text::Result<host::RecipeFiles> ensure_identity(host::RecipeFiles snapshot, const std::string& slug,
+                                                const std::optional<std::string>& name);
+
+}  // namespace templates

@@ -1,0 +1,31 @@
+#pragma once
+// UTF-8 and Unicode helpers shared by every layer. Texts are UTF-8; a helper
+// given bytes that are not UTF-8 treats each bad byte as one character and
+// never reads past the end.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace text {
+
+// Removes Unicode White_Space characters at both ends.
+std::string_view trim_unicode_whitespace(std::string_view s);
+std::string_view trim_unicode_whitespace_start(std::string_view s);
+// Empty after trimming Unicode white space.
+bool is_blank(std::string_view s);
+// Number of Unicode scalar values.
+std::size_t char_count(std::string_view s);
+// One or more '-'-separated segments of ASCII a-z and 0-9, none empty.
+bool is_kebab_case(std::string_view s);
+// Full Unicode lower-case mapping (U+212A KELVIN SIGN gives k, U+0130 gives i
+// followed by U+0307).
+std::string to_lower_full(std::string_view s);
+// The escaped form of a value for messages: double quotes around it; '"' and
+// '\' escaped; \t \r \n \0; grapheme-extending and non-printable characters
+// as \u{hex}; everything else unchanged.
+std::string escaped_form(std::string_view s);
+// Valid UTF-8 without surrogates or overlongs.
+bool is_valid_utf8(std::string_view s);
+
+}  // namespace text

@@ -1,0 +1,42 @@
+#pragma once
+// The WHATWG URL Standard's basic URL parser for one absolute URL without a
+// base. Failures are one of the fixed texts: "empty host", "invalid
+// international domain name", "invalid port number", "invalid IPv4 address",
+// "invalid IPv6 address", "invalid domain character", "relative URL without a
+// base".
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/result.h"
+
+namespace url {
+
+enum class HostKind : std::uint8_t { none, empty, domain, ipv4, ipv6, opaque };
+
+struct Host {
+  HostKind kind = HostKind::none;
+  std::string serialized;                 // as the standard serializes it ("[::1]" for IPv6)
+  std::uint32_t ipv4 = 0;                 // kind ipv4
+  std::array<std::uint8_t, 16> ipv6{};    // kind ipv6, network order
+};
+
+struct Url {
+  std::string scheme;  // lower case, without ':'
+  std::string username;
+  std::string password;
+  Host host;
+  std::optional<std::uint16_t> port;  // absent when none or the scheme's default
+  std::string path;                   // serialized path
+  std::optional<std::string> query;     // without '?'; absent differs from empty
+  std::optional<std::string> fragment;  // without '#'
+  bool is_special() const;
+};
+
+text::Result<Url> parse_url(std::string_view input);
+
+}  // namespace url
