@@ -1,0 +1,254 @@
+// The readers and writers of the boundary records. Readers go over the text
+// once with json::Scanner and build the records directly; writers append
+// compact JSON. A record is read from an object (fields by name, in any
+// order, unknown keys skipped) or from an array (fields by position).
+
+#include "host/records.h"
+
+#include <array>
+#include <charconv>
+
+#include "json/reader.h"
+#include "json/scanner.h"
+#include "json/writer.h"
+
+namespace host {
+
+namespace {
+
+using json::Scanner;
+using json::Token;
+
+constexpr std::string_view kSequence = "a sequence";
+
+// One field of a record: its key, whether the object form and the array form
+// must hold it, and how its value is read. A field that may be left out
+// keeps the value the record starts with.
+template <class Record>
+struct Field {
+  std::string_view name;
+  bool required_in_object;
+  bool required_in_array;
+  bool (*read)(Scanner&, std::string& key, Record&);
+};
+
+template <class Record>
+struct RecordForm {
+  std::string_view record_text;   // "struct RecipeFile"
+  std::string_view length_text;   // "struct RecipeFile with 2 elements"
+};
+
+template <class Record, std::size_t N>
+bool read_record(Scanner& sc, std::string& key, Record& record, const RecordForm<Record>& form,
+                 const std::array<Field<Record>, N>& fields) {
+  switch (sc.peek()) {
+    case Token::object: {
+      if (!sc.begin_object(form.record_text)) return false;
+      std::array<bool, N> seen{};
+      while (sc.next_key(key)) {
+        std::size_t k = 0;
+        while (k < N && key != fields[k].name) ++k;
+        if (k == N) {
+          if (!sc.skip_value()) return false;
+          continue;
+        }
+        // A repeated field fails on its key, before its value is read.
+        if (seen[k]) return sc.fail_in_object("duplicate field `" + std::string(fields[k].name) + "`");
+        seen[k] = true;
+        if (!fields[k].read(sc, key, record)) return false;
+      }
+      if (!sc.end_object()) return false;
+      for (std::size_t k = 0; k < N; ++k) {
+        if (fields[k].required_in_object && !seen[k]) {
+          return sc.fail_here("missing field `" + std::string(fields[k].name) + "`");
+        }
+      }
+      return true;
+    }
+    case Token::array: {
+      if (!sc.begin_array(form.record_text)) return false;
+      for (std::size_t k = 0; k < N; ++k) {
+        if (sc.next_element()) {
+          if (!fields[k].read(sc, key, record)) return false;
+        } else if (sc.failed() || fields[k].required_in_array) {
+          if (!sc.end_array()) return false;
+          return sc.fail_here("invalid length " + std::to_string(k) + ", expected " + std::string(form.length_text));
+        }
+      }
+      // Elements past the last field fail as trailing characters.
+      return sc.end_array();
+    }
+    default:
+      return sc.fail_invalid_type(form.record_text);
+  }
+}
+
+template <class Item, class ReadItem>
+bool read_list(Scanner& sc, std::string& key, std::vector<Item>& out, ReadItem read_item) {
+  if (!sc.begin_array(kSequence)) return false;
+  while (sc.next_element()) {
+    out.emplace_back();
+    if (!read_item(sc, key, out.back())) return false;
+  }
+  return sc.end_array();
+}
+
+bool read_path(Scanner& sc, std::string&, std::string& path) { return sc.read_string(path); }
+
+// ---- RecipeFile -------------------------------------------------------------
+
+constexpr RecordForm<RecipeFile> kRecipeFileForm{"struct RecipeFile", "struct RecipeFile with 2 elements"};
+constexpr std::array<Field<RecipeFile>, 2> kRecipeFileFields{{
+    {"path", true, true, [](Scanner& sc, std::string& key, RecipeFile& f) { return read_path(sc, key, f.path); }},
+    // A null content is an absent one; the object form may leave it out.
+    {"content", false, true,
+     [](Scanner& sc, std::string&, RecipeFile& f) { return sc.read_optional_string(f.content); }},
+}};
+
+bool read_recipe_file(Scanner& sc, std::string& key, RecipeFile& file) {
+  return read_record(sc, key, file, kRecipeFileForm, kRecipeFileFields);
+}
+
+// ---- RecipeFiles ------------------------------------------------------------
+
+constexpr RecordForm<RecipeFiles> kRecipeFilesForm{"struct RecipeFiles", "struct RecipeFiles with 2 elements"};
+constexpr std::array<Field<RecipeFiles>, 2> kRecipeFilesFields{{
+    {"files", true, true,
+     [](Scanner& sc, std::string& key, RecipeFiles& r) { return read_list(sc, key, r.files, read_recipe_file); }},
+    {"directories", false, false,
+     [](Scanner& sc, std::string& key, RecipeFiles& r) { return read_list(sc, key, r.directories, read_path); }},
+}};
+
+// ---- JudgeSource ------------------------------------------------------------
+
+constexpr RecordForm<JudgeSource> kJudgeSourceForm{"struct JudgeSource", "struct JudgeSource with 2 elements"};
+constexpr std::array<Field<JudgeSource>, 2> kJudgeSourceFields{{
+    {"path", true, true, [](Scanner& sc, std::string& key, JudgeSource& s) { return read_path(sc, key, s.path); }},
+    {"content", true, true,
+     [](Scanner& sc, std::string& key, JudgeSource& s) { return read_path(sc, key, s.content); }},
+}};
+
+bool read_judge_source(Scanner& sc, std::string& key, JudgeSource& source) {
+  return read_record(sc, key, source, kJudgeSourceForm, kJudgeSourceFields);
+}
+
+template <class Record, class Read>
+text::Result<Record> read_document(std::string_view input, Read read) {
+  Scanner sc(input);
+  Record record;
+  std::string key;
+  if (read(sc, key, record) && sc.finish()) return record;
+  return text::unexpected(json::json_error_text(sc.error()));
+}
+
+template <class Int>
+void write_unsigned(std::string& out, Int v) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+}  // namespace
+
+text::Result<RecipeFiles> read_recipe_files_json(std::string_view input) {
+  return read_document<RecipeFiles>(input, [](Scanner& sc, std::string& key, RecipeFiles& r) {
+    return read_record(sc, key, r, kRecipeFilesForm, kRecipeFilesFields);
+  });
+}
+
+text::Result<std::vector<JudgeSource>> read_judge_source_list_json(std::string_view input) {
+  return read_document<std::vector<JudgeSource>>(
+      input, [](Scanner& sc, std::string& key, std::vector<JudgeSource>& r) {
+        return read_list(sc, key, r, read_judge_source);
+      });
+}
+
+// ---- Writers ------------------------------------------------------------------
+
+void write_recipe_file_json(std::string& out, const RecipeFile& file) {
+  out += "{\"path\":";
+  json::write_json_string(out, file.path);
+  out += ",\"content\":";
+  if (file.content) {
+    json::write_json_string(out, *file.content);
+  } else {
+    out += "null";
+  }
+  out.push_back('}');
+}
+
+void write_recipe_files_json(std::string& out, const RecipeFiles& files) {
+  // Room for the texts and their keys up front; escapes may still grow it.
+  std::size_t size = 32;
+  for (const auto& f : files.files) size += f.path.size() + (f.content ? f.content->size() : 0) + 32;
+  for (const auto& d : files.directories) size += d.size() + 3;
+  out.reserve(out.size() + size);
+
+  out += "{\"files\":[";
+  bool first = true;
+  for (const auto& f : files.files) {
+    if (!first) out.push_back(',');
+    first = false;
+    write_recipe_file_json(out, f);
+  }
+  out += "],\"directories\":[";
+  first = true;
+  for (const auto& d : files.directories) {
+    if (!first) out.push_back(',');
+    first = false;
+    json::write_json_string(out, d);
+  }
+  out += "]}";
+}
+
+void write_span_json(std::string& out, const Span& s) {
+  out += "{\"line\":";
+  write_unsigned(out, s.line);
+  out += ",\"column\":";
+  write_unsigned(out, s.column);
+  out.push_back('}');
+}
+
+void write_diagnostic_json(std::string& out, const Diagnostic& d) {
+  out += "{\"code\":";
+  json::write_json_string(out, d.code);
+  out += ",\"path\":";
+  json::write_json_string(out, d.path);
+  if (d.span) {
+    out += ",\"span\":";
+    write_span_json(out, *d.span);
+  }
+  out += ",\"message\":";
+  json::write_json_string(out, d.message);
+  if (d.help) {
+    out += ",\"help\":";
+    json::write_json_string(out, *d.help);
+  }
+  out.push_back('}');
+}
+
+void write_check_report_json(std::string& out, const CheckReport& report) {
+  out += report.valid ? "{\"valid\":true,\"diagnostics\":[" : "{\"valid\":false,\"diagnostics\":[";
+  bool first = true;
+  for (const auto& d : report.diagnostics) {
+    if (!first) out.push_back(',');
+    first = false;
+    write_diagnostic_json(out, d);
+  }
+  out.push_back(']');
+  if (!report.resources.empty()) {
+    out += ",\"resources\":{";
+    first = true;
+    for (const auto& [kind, count] : report.resources) {
+      if (!first) out.push_back(',');
+      first = false;
+      json::write_json_string(out, kind);
+      out.push_back(':');
+      write_unsigned(out, count);
+    }
+    out.push_back('}');
+  }
+  out.push_back('}');
+}
+
+}  // namespace host
