@@ -6,7 +6,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -186,8 +185,10 @@ void write_json_double(std::string& out, double d) {
     if (*p != '.') digits[len++] = *p;
     ++p;
   }
-  int exponent = std::atoi(p + 1);
-  (void)r;
+  ++p;  // the 'e'
+  if (*p == '+') ++p;
+  int exponent = 0;
+  std::from_chars(p, r.ptr, exponent);
   const int kk = exponent + 1;  // digits[0] stands for 10^(kk-1)
   if (len <= kk && kk <= 16) {
     out.append(digits, static_cast<std::size_t>(len));
