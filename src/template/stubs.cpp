@@ -13,18 +13,6 @@ const char kNotBuilt[] = "this operation is not built yet";
 }
 
 text::Result<TemplateManifest> parse_template_manifest(std::string_view) { return text::unexpected(kNotBuilt); }
-void write_template_manifest_json(std::string& out, const TemplateManifest&) { out += "{}"; }
-text::Result<SuppliedValues> read_supplied_values_json(std::string_view) { return text::unexpected(kNotBuilt); }
-text::Result<ResolvedVariables> read_resolved_variables_json(std::string_view) {
-  return text::unexpected(kNotBuilt);
-}
-void write_resolved_variables_json(std::string& out, const ResolvedVariables&) { out += "{}"; }
-text::Result<ResolvedVariables> resolve_variables(const TemplateManifest&, const SuppliedValues&) {
-  return text::unexpected(kNotBuilt);
-}
-text::Result<host::RecipeFiles> render_template(host::RecipeFiles, ResolvedVariables) {
-  return text::unexpected(kNotBuilt);
-}
 text::Result<host::RecipeFiles> ensure_identity(host::RecipeFiles, const std::string&,
                                                 const std::optional<std::string>&) {
   return text::unexpected(kNotBuilt);

@@ -1,0 +1,108 @@
+// Placeholder rendering. Grammar of a text:
+//
+//   text        := ( literal | placeholder )*
+//   placeholder := "{{" inner "}}"        (closed by the first "}}" after it)
+//   inner       := ws name ws [ "|" ws encoding ws ]
+//   encoding    := "json" | "yaml"
+//
+// There is no escape: every "{{" opens a placeholder, and a lone brace or a
+// "}}" outside one is literal. White space is Unicode White_Space; the split
+// is at the first "|".
+
+#include "template/placeholders.h"
+
+#include <string>
+#include <variant>
+
+#include "text/unicode.h"
+
+namespace templates {
+
+namespace {
+
+constexpr std::size_t kSnippetChars = 60;
+
+// Length in bytes of the UTF-8 sequence at s[i]; a byte that starts no valid
+// sequence counts as one character on its own.
+std::size_t char_length_at(std::string_view s, std::size_t i) {
+  auto lead = static_cast<unsigned char>(s[i]);
+  std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                       : lead >= 0xF0 && lead <= 0xF4                  ? 4
+                                                                       : 1;
+  if (i + length > s.size()) return 1;
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
+  }
+  return length;
+}
+
+std::string undeclared(std::string_view name, std::string_view whole) {
+  std::string message = "'";
+  message.append(name);
+  message += "' is not a declared variable, in ";
+  message += quote_snippet(whole);
+  return message;
+}
+
+}  // namespace
+
+std::string variable_value_text(const VariableValue& value) {
+  if (const bool* b = std::get_if<bool>(&value)) return *b ? "true" : "false";
+  if (const std::int64_t* i = std::get_if<std::int64_t>(&value)) return std::to_string(*i);
+  return std::get<std::string>(value);
+}
+
+std::string quote_snippet(std::string_view text) {
+  std::string_view line = text.substr(0, text.find('\n'));
+  if (line.size() < text.size() && line.ends_with('\r')) line.remove_suffix(1);
+  std::size_t end = 0;
+  std::size_t chars = 0;
+  while (end < line.size() && chars < kSnippetChars) {
+    end += char_length_at(line, end);
+    ++chars;
+  }
+  std::string out = "'";
+  out.append(line.substr(0, end));
+  if (end < line.size()) out += "\u2026";
+  out += "'";
+  return out;
+}
+
+text::Result<std::string> render_placeholders(std::string_view text, const ResolvedVariables& values) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (true) {
+    std::size_t open = text.find("{{", pos);
+    if (open == std::string_view::npos) {
+      out.append(text.substr(pos));
+      return out;
+    }
+    out.append(text.substr(pos, open - pos));
+    std::size_t close = text.find("}}", open + 2);
+    if (close == std::string_view::npos) return text::unexpected("an unclosed '{{' in " + quote_snippet(text));
+
+    std::string_view inner = text::trim_unicode_whitespace(text.substr(open + 2, close - open - 2));
+    std::size_t bar = inner.find('|');
+    std::string_view name = text::trim_unicode_whitespace(inner.substr(0, bar));
+    auto found = values.find(std::string(name));
+    if (found == values.end()) return text::unexpected(undeclared(name, text));
+    if (bar == std::string_view::npos) {
+      out += variable_value_text(found->second);
+    } else {
+      std::string_view encoding = text::trim_unicode_whitespace(inner.substr(bar + 1));
+      if (encoding != "json" && encoding != "yaml") {
+        std::string message = "unknown encoding '";
+        message.append(encoding);
+        message += "'";
+        return text::unexpected(std::move(message));
+      }
+      // Both encodings write the value as JSON: a JSON string is also a YAML
+      // double-quoted scalar, and the other values read back alike in both.
+      write_variable_value_json(out, found->second);
+    }
+    pos = close + 2;
+  }
+}
+
+}  // namespace templates
