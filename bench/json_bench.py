@@ -1,0 +1,119 @@
+"""Snapshot JSON: our reader and writer against Python's json and orjson.
+
+Builds a snapshot of about 20 MB (1000 files with multi-kilobyte contents:
+prose, code, quotes, tabs and some non-ASCII text), times reading it into
+records and writing it back with bench/json_bench.cpp (compiled here with
+g++ -O3 straight from the sources), and the same round trip with
+json.loads + json.dumps and orjson.loads + orjson.dumps on the same text.
+
+Usage: python bench/json_bench.py [--files N] [--rounds R]
+"""
+
+import argparse
+import json
+import pathlib
+import random
+import statistics
+import subprocess
+import tempfile
+import time
+
+import orjson
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+
+WORDS = (
+    "agent skill prompt judge recipe channel runtime model provider tool "
+    "server policy session reply extension manifest template variable "
+    "the a of to and in is it for on with as be at by this that from"
+).split()
+EXTRA = ['"quoted"', "back\\slash", "tab\there", "caf\u00e9", "\u65e5\u672c\u8a9e", "emoji \U0001F600", "{x: [1, 2]}"]
+
+
+def make_content(rng, size):
+    lines, total = [], 0
+    while total < size:
+        words = [rng.choice(WORDS) for _ in range(rng.randint(4, 14))]
+        if rng.random() < 0.2:
+            words.insert(rng.randrange(len(words)), rng.choice(EXTRA))
+        line = ("    " * rng.randint(0, 2)) + " ".join(words)
+        lines.append(line)
+        total += len(line) + 1
+    return "\n".join(lines) + "\n"
+
+
+def make_snapshot(files, seed=7):
+    rng = random.Random(seed)
+    entries = []
+    for k in range(files):
+        path = f"agents/group-{k % 17}/agent-{k}.yaml"
+        content = make_content(rng, rng.randint(12_000, 28_000)) if k % 50 else None
+        entries.append({"path": path, "content": content})
+    dirs = sorted({e["path"].rsplit("/", 1)[0] for e in entries} | {"agents"})
+    return json.dumps({"files": entries, "directories": dirs}, ensure_ascii=False)
+
+
+def best_and_median(fn, rounds):
+    times = []
+    for _ in range(rounds):
+        start = time.perf_counter()
+        fn()
+        times.append(time.perf_counter() - start)
+    return min(times), statistics.median(times)
+
+
+def build_helper(workdir):
+    exe = workdir / "json_bench"
+    sources = [ROOT / "bench" / "json_bench.cpp", ROOT / "src" / "host" / "records.cpp"]
+    sources += sorted((ROOT / "src" / "json").glob("*.cpp"))
+    subprocess.run(
+        ["g++", "-std=c++23", "-O3", "-DNDEBUG", f"-I{ROOT / 'src'}", *map(str, sources), "-o", str(exe)],
+        check=True,
+    )
+    return exe
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--files", type=int, default=1000)
+    parser.add_argument("--rounds", type=int, default=15)
+    args = parser.parse_args()
+
+    text = make_snapshot(args.files)
+    data = text.encode()
+    print(f"snapshot: {args.files} files, {len(data) / 1e6:.1f} MB")
+
+    with tempfile.TemporaryDirectory() as tmp:
+        workdir = pathlib.Path(tmp)
+        snapshot = workdir / "snapshot.json"
+        snapshot.write_bytes(data)
+        exe = build_helper(workdir)
+        out = subprocess.run([str(exe), str(snapshot), str(args.rounds)], check=True, capture_output=True, text=True)
+    ours = {}
+    for line in out.stdout.splitlines():
+        name, best, median = line.split()
+        ours[name] = (float(best), float(median))
+
+    peers = {
+        "json": best_and_median(lambda: json.dumps(json.loads(text)), args.rounds),
+        "orjson": best_and_median(lambda: orjson.dumps(orjson.loads(data)), args.rounds),
+    }
+    peers_read = {
+        "json": best_and_median(lambda: json.loads(text), args.rounds),
+        "orjson": best_and_median(lambda: orjson.loads(data), args.rounds),
+    }
+
+    mb = len(data) / 1e6
+    print(f"{'':24}{'best ms':>10}{'median ms':>11}{'MB/s':>9}")
+    rows = [("ours read", ours["read"]), ("ours write", ours["write"]), ("ours read+write", ours["read+write"])]
+    rows += [(f"{k} loads", v) for k, v in peers_read.items()]
+    rows += [(f"{k} loads+dumps", v) for k, v in peers.items()]
+    for name, (best, median) in rows:
+        print(f"{name:24}{best * 1e3:10.2f}{median * 1e3:11.2f}{mb / best:9.0f}")
+    ours_best = ours["read+write"][0]
+    print(f"read+write vs json loads+dumps:   {peers['json'][0] / ours_best:.2f}x faster")
+    print(f"read+write vs orjson loads+dumps: {peers['orjson'][0] / ours_best:.2f}x (above 1: ours faster)")
+
+
+if __name__ == "__main__":
+    main()
