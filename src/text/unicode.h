@@ -28,4 +28,20 @@ std::string escaped_form(std::string_view s);
 // Valid UTF-8 without surrogates or overlongs.
 bool is_valid_utf8(std::string_view s);
 
+// One character read from UTF-8. A byte that does not start a complete,
+// valid sequence is one character of its own: valid is false, size is 1 and
+// code_point is U+FFFD.
+struct Utf8Char {
+  char32_t code_point = 0;
+  std::size_t size = 0;
+  bool valid = false;
+};
+// Reads the character at byte offset pos (pos < s.size()).
+Utf8Char decode_utf8(std::string_view s, std::size_t pos);
+// Appends the UTF-8 encoding of a Unicode scalar value (anything else, a
+// surrogate or a value past U+10FFFF, is appended as U+FFFD).
+void append_utf8(std::string& out, char32_t code_point);
+// The Unicode White_Space property.
+bool is_unicode_white_space(char32_t code_point);
+
 }  // namespace text
