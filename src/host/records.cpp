@@ -6,7 +6,6 @@
 #include "host/records.h"
 
 #include <array>
-#include <charconv>
 
 #include "json/reader.h"
 #include "json/scanner.h"
@@ -141,13 +140,6 @@ text::Result<Record> read_document(std::string_view input, Read read) {
   return text::unexpected(json::json_error_text(sc.error()));
 }
 
-template <class Int>
-void write_unsigned(std::string& out, Int v) {
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
-}
-
 }  // namespace
 
 text::Result<RecipeFiles> read_recipe_files_json(std::string_view input) {
@@ -203,9 +195,9 @@ void write_recipe_files_json(std::string& out, const RecipeFiles& files) {
 
 void write_span_json(std::string& out, const Span& s) {
   out += "{\"line\":";
-  write_unsigned(out, s.line);
+  json::write_json_unsigned(out, s.line);
   out += ",\"column\":";
-  write_unsigned(out, s.column);
+  json::write_json_unsigned(out, s.column);
   out.push_back('}');
 }
 
@@ -244,7 +236,7 @@ void write_check_report_json(std::string& out, const CheckReport& report) {
       first = false;
       json::write_json_string(out, kind);
       out.push_back(':');
-      write_unsigned(out, count);
+      json::write_json_unsigned(out, count);
     }
     out.push_back('}');
   }

@@ -19,10 +19,7 @@
 #include <limits>
 #include <system_error>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "json/string_scan.h"
 #include "json/writer.h"
 
 namespace json {
@@ -94,32 +91,6 @@ static_assert(messages_in_order());
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// Index of the first byte at or after i that ends a plain run inside a
-// string: '"', '\\', a control character or a byte of a multi-byte sequence.
-std::size_t find_string_special(const char* p, std::size_t i, std::size_t n) {
-#if defined(__SSE2__)
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i backslash = _mm_set1_epi8('\\');
-  const __m128i space = _mm_set1_epi8(0x20);
-  while (i + 16 <= n) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    // As signed bytes, everything from 0x80 up is negative, so one compare
-    // finds both the control characters and the non-ASCII bytes.
-    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
-                               _mm_cmplt_epi8(v, space));
-    int mask = _mm_movemask_epi8(hit);
-    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-    i += 16;
-  }
-#endif
-  while (i < n) {
-    auto c = static_cast<unsigned char>(p[i]);
-    if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) return i;
-    ++i;
-  }
-  return n;
-}
 
 // Length of the well-formed UTF-8 sequence starting at p (a byte >= 0x80),
 // or 0 when it is not one.
@@ -483,7 +454,9 @@ bool Scanner::read_number_at(JsonValue* out) {
 bool Scanner::read_string_body(std::string* out) {
   std::size_t run = i_;  // start of the bytes not yet copied
   for (;;) {
-    i_ = find_string_special(p_, i_, n_);
+    // Plain ASCII runs are skipped in blocks; a multi-byte character is
+    // checked and stepped over without copying.
+    i_ = detail::find_string_special<true>(p_, i_, n_);
     if (i_ == n_) return fail_at(Code::eof_string);
     auto c = static_cast<unsigned char>(p_[i_]);
     if (c >= 0x80) {

@@ -7,9 +7,7 @@
 #include <charconv>
 #include <cmath>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "json/string_scan.h"
 
 namespace json {
 
@@ -32,41 +30,14 @@ constexpr std::array<char, 256> kEscapes = [] {
   return t;
 }();
 
-// Index of the first byte at or after i that needs an escape.
-std::size_t find_escape(const char* p, std::size_t i, std::size_t n) {
-#if defined(__SSE2__)
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i backslash = _mm_set1_epi8('\\');
-  const __m128i control_max = _mm_set1_epi8(0x1F);
-  while (i + 16 <= n) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    // v <= 0x1F (unsigned) exactly when min(v, 0x1F) == v.
-    __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, control_max), v);
-    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)), control);
-    int mask = _mm_movemask_epi8(hit);
-    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-    i += 16;
-  }
-#endif
-  while (i < n && kEscapes[static_cast<unsigned char>(p[i])] == 0) ++i;
-  return i;
-}
-
-template <class Int>
-void write_integer(std::string& out, Int v) {
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
-}
-
 void write_compact(std::string& out, const JsonValue& v);
 
 void write_scalar(std::string& out, const JsonValue& v) {
   switch (v.kind()) {
     case JsonKind::null: out += "null"; break;
     case JsonKind::boolean: out += v.as_bool() ? "true" : "false"; break;
-    case JsonKind::unsigned_integer: write_integer(out, v.as_unsigned()); break;
-    case JsonKind::signed_integer: write_integer(out, v.as_signed()); break;
+    case JsonKind::unsigned_integer: write_json_unsigned(out, v.as_unsigned()); break;
+    case JsonKind::signed_integer: write_json_signed(out, v.as_signed()); break;
     case JsonKind::floating: write_json_double(out, v.as_floating()); break;
     case JsonKind::string: write_json_string(out, v.as_string()); break;
     default: break;
@@ -140,8 +111,9 @@ void write_json_string(std::string& out, std::string_view s) {
   const char* p = s.data();
   const std::size_t n = s.size();
   out.push_back('"');
-  std::size_t run = 0;
-  for (std::size_t i = find_escape(p, 0, n); i < n; i = find_escape(p, i, n)) {
+  std::size_t run = 0;  // start of the bytes not yet copied
+  for (std::size_t i = detail::find_string_special<false>(p, 0, n); i < n;
+       i = detail::find_string_special<false>(p, run, n)) {
     out.append(p + run, i - run);
     auto c = static_cast<unsigned char>(p[i]);
     char e = kEscapes[c];
@@ -152,7 +124,7 @@ void write_json_string(std::string& out, std::string_view s) {
       const char buf[2] = {'\\', e};
       out.append(buf, 2);
     }
-    run = ++i;
+    run = i + 1;
   }
   out.append(p + run, n - run);
   out.push_back('"');
@@ -209,8 +181,20 @@ void write_json_double(std::string& out, double d) {
       out.append(digits + 1, static_cast<std::size_t>(len - 1));
     }
     out.push_back('e');
-    write_integer(out, kk - 1);
+    write_json_signed(out, kk - 1);
   }
+}
+
+void write_json_unsigned(std::string& out, std::uint64_t v) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+void write_json_signed(std::string& out, std::int64_t v) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
 }
 
 void write_json(std::string& out, const JsonValue& v) { write_compact(out, v); }

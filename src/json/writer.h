@@ -3,6 +3,7 @@
 // \" \\ \b \f \n \r \t and \u00xx for other control characters, everything
 // else as UTF-8; doubles in the shortest form that reads back exactly.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,9 @@ namespace json {
 void write_json_string(std::string& out, std::string_view s);
 // Appends a double (non-finite as null).
 void write_json_double(std::string& out, double d);
+// Appends an integer in plain decimal.
+void write_json_unsigned(std::string& out, std::uint64_t v);
+void write_json_signed(std::string& out, std::int64_t v);
 // Compact form.
 void write_json(std::string& out, const JsonValue& v);
 // 2-space indent, ": " after keys, empty arrays and objects as [] and {};
