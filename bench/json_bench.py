@@ -65,9 +65,11 @@ def best_and_median(fn, rounds):
 def build_helper(workdir):
     exe = workdir / "json_bench"
     sources = [ROOT / "bench" / "json_bench.cpp", ROOT / "src" / "host" / "records.cpp"]
-    sources += sorted((ROOT / "src" / "json").glob("*.cpp"))
+    sources += sorted((ROOT / "src" / "json").glob("*.cpp")) + sorted((ROOT / "src" / "text").glob("*.cpp"))
+    icu = subprocess.run(["pkg-config", "--libs", "icu-uc", "icu-i18n"], check=True, capture_output=True, text=True)
     subprocess.run(
-        ["g++", "-std=c++23", "-O3", "-DNDEBUG", f"-I{ROOT / 'src'}", *map(str, sources), "-o", str(exe)],
+        ["g++", "-std=c++23", "-O3", "-DNDEBUG", f"-I{ROOT / 'src'}", *map(str, sources), "-o", str(exe)]
+        + icu.stdout.split(),
         check=True,
     )
     return exe

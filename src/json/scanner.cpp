@@ -21,6 +21,7 @@
 
 #include "json/string_scan.h"
 #include "json/writer.h"
+#include "text/unicode.h"
 
 namespace json {
 
@@ -92,78 +93,11 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Length of the well-formed UTF-8 sequence starting at p (a byte >= 0x80),
-// or 0 when it is not one.
-std::size_t utf8_sequence_length(const char* p, std::size_t avail) {
-  auto b0 = static_cast<unsigned char>(p[0]);
-  auto cont = [&](std::size_t k, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
-    if (k >= avail) return false;
-    auto b = static_cast<unsigned char>(p[k]);
-    return b >= lo && b <= hi;
-  };
-  if (b0 >= 0xC2 && b0 <= 0xDF) return cont(1) ? 2 : 0;
-  if (b0 == 0xE0) return cont(1, 0xA0) && cont(2) ? 3 : 0;
-  if (b0 == 0xED) return cont(1, 0x80, 0x9F) && cont(2) ? 3 : 0;
-  if (b0 >= 0xE1 && b0 <= 0xEF) return cont(1) && cont(2) ? 3 : 0;
-  if (b0 == 0xF0) return cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
-  if (b0 >= 0xF1 && b0 <= 0xF3) return cont(1) && cont(2) && cont(3) ? 4 : 0;
-  if (b0 == 0xF4) return cont(1, 0x80, 0x8F) && cont(2) && cont(3) ? 4 : 0;
-  return 0;
-}
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-// The value of a string as a message shows it: in double quotes, with '"',
-// '\\', tab, carriage return, line feed and NUL escaped and other control
-// characters as \u{hex}.
-std::string quoted_for_message(std::string_view s) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out = "\"";
-  for (char ch : s) {
-    auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case 0: out += "\\0"; break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          out += "\\u{";
-          if (c >= 0x10) out.push_back(kHex[c >> 4]);
-          out.push_back(kHex[c & 0xF]);
-          out.push_back('}');
-        } else {
-          out.push_back(ch);
-        }
-    }
-  }
-  out.push_back('"');
-  return out;
 }
 
 std::string describe_number(const JsonValue& v) {
@@ -254,7 +188,7 @@ bool Scanner::fail_wrong_kind(std::string_view expected) {
       ++i_;
       scratch_.clear();
       if (!read_string_body(&scratch_)) return false;
-      found = "string " + quoted_for_message(scratch_);
+      found = "string " + text::escaped_form(scratch_);
       break;
     case '[': found = "sequence"; break;
     case '{': found = "map"; break;
@@ -460,12 +394,12 @@ bool Scanner::read_string_body(std::string* out) {
     if (i_ == n_) return fail_at(Code::eof_string);
     auto c = static_cast<unsigned char>(p_[i_]);
     if (c >= 0x80) {
-      std::size_t len = utf8_sequence_length(p_ + i_, n_ - i_);
-      if (len == 0) {
+      const text::Utf8Char ch = text::decode_utf8(std::string_view(p_, n_), i_);
+      if (!ch.valid) {
         ++i_;
         return fail_at(Code::invalid_code_point);
       }
-      i_ += len;
+      i_ += ch.size;
       continue;
     }
     if (out != nullptr) out->append(p_ + run, i_ - run);
@@ -528,7 +462,7 @@ bool Scanner::read_escape(std::string* out) {
         if (low < 0xDC00 || low > 0xDFFF) return fail_at(Code::lone_surrogate);
         cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
       }
-      if (out != nullptr) append_utf8(*out, cp);
+      if (out != nullptr) text::append_utf8(*out, cp);
       return true;
     }
     default: return fail_at(Code::invalid_escape);

@@ -69,6 +69,8 @@ TEST(JsonScanner, TypedReadsDescribeTheValueFound) {
       {"[1]", "invalid type: sequence, expected a map at line 1 column 0"},
       {"  []", "invalid type: sequence, expected a map at line 1 column 2"},
       {"\"a\\\"b\\n\\u0001\"", "invalid type: string \"a\\\"b\\n\\u{1}\", expected a map at line 1 column 14"},
+      // Combining and invisible characters show escaped, others as they are.
+      {"\"e\\u0301\\u200b\u00e9\"", "invalid type: string \"e\\u{301}\\u{200b}\u00e9\", expected a map at line 1 column 17"},
       {"{\"a\":5}", "invalid type: integer `5`, expected a string at line 1 column 6"},
       {"{\"a\":-5}", "invalid type: integer `-5`, expected a string at line 1 column 7"},
       {"{\"a\":1.5}", "invalid type: floating point `1.5`, expected a string at line 1 column 8"},
@@ -162,7 +164,8 @@ TEST(JsonScanner, FirstFailureStays) {
 // The nesting count covers values that are only skipped.
 TEST(JsonScanner, SkippedValuesCountTowardTheLimit) {
   auto skip_inside = [](int levels) {
-    std::string text = "[" + std::string(levels, '[') + std::string(levels, ']') + "]";
+    std::string text(static_cast<std::size_t>(levels) + 1, '[');
+    text.append(static_cast<std::size_t>(levels) + 1, ']');
     Scanner sc(text);
     sc.begin_array();
     sc.next_element();
