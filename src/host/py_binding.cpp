@@ -15,13 +15,6 @@ namespace host {
 
 namespace {
 
-void raise_type_error(const std::string& text) {
-  PyObject* value = PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
-  if (value == nullptr) return;
-  PyErr_SetObject(PyExc_TypeError, value);
-  Py_DECREF(value);
-}
-
 // "f() takes 1 positional arguments but 2 were given"; "arguments" stays
 // plural whatever the count.
 void raise_positional_count(const Signature& s, Py_ssize_t given) {
@@ -34,7 +27,7 @@ void raise_positional_count(const Signature& s, Py_ssize_t given) {
   }
   text.append(" positional arguments but ").append(std::to_string(given));
   text.append(given == 1 ? " was given" : " were given");
-  raise_type_error(text);
+  raise_text(PyExc_TypeError, text);
 }
 
 // Names in single quotes: 'a'; 'a' and 'b'; 'a', 'b', and 'c'.
@@ -50,7 +43,7 @@ void raise_missing(const Signature& s, std::span<PyObject*> slots) {
     if (i > 0) text.append(missing.size() == 2 ? " and " : (i + 1 == missing.size() ? ", and " : ", "));
     text.append("'").append(missing[i]).append("'");
   }
-  raise_type_error(text);
+  raise_text(PyExc_TypeError, text);
 }
 
 // The position of the parameter a keyword names, or -1.

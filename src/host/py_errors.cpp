@@ -45,15 +45,19 @@ PyObject* type_name_of(PyObject* object) {
   return PyUnicode_FromString("object");
 }
 
+PyObject* raise_text(PyObject* type, std::string_view text) {
+  PyObject* value = message_str(text);
+  if (value == nullptr) return nullptr;
+  PyErr_SetObject(type, value);
+  Py_DECREF(value);
+  return nullptr;
+}
+
 PyObject* raise_value_error(std::string_view prefix, std::string_view message) {
   std::string text;
   text.reserve(prefix.size() + message.size());
   text.append(prefix).append(message);
-  PyObject* value = message_str(text);
-  if (value == nullptr) return nullptr;
-  PyErr_SetObject(PyExc_ValueError, value);
-  Py_DECREF(value);
-  return nullptr;
+  return raise_text(PyExc_ValueError, text);
 }
 
 PyObject* text_result(const std::string& text) {
@@ -64,11 +68,7 @@ void raise_fault(const char* what) noexcept {
   try {
     PyObject* type = fault_type();
     if (type == nullptr) return;  // the host's own error (memory) stays set
-    std::string_view text = (what != nullptr && *what != '\0') ? std::string_view(what) : kGenericFault;
-    PyObject* value = message_str(text);
-    if (value == nullptr) return;
-    PyErr_SetObject(type, value);
-    Py_DECREF(value);
+    raise_text(type, (what != nullptr && *what != '\0') ? std::string_view(what) : kGenericFault);
   } catch (...) {
     abort_at_boundary();
   }

@@ -16,8 +16,11 @@ namespace host {
 // Returns a new str, or nullptr with an exception set.
 PyObject* type_name_of(PyObject* object);
 
-// Raises ValueError with the one str argument prefix + message and returns
-// nullptr. The message is never read as a format string.
+// Raises an exception of the given type with one str argument, the text, and
+// returns nullptr. The text is never read as a format string.
+PyObject* raise_text(PyObject* type, std::string_view text);
+
+// Raises ValueError with prefix + message and returns nullptr.
 PyObject* raise_value_error(std::string_view prefix, std::string_view message);
 
 // A new str holding a result text.
