@@ -1,9 +1,76 @@
-// Stand-in driver until the check steps land.
+// check_recipe: the fixed order of the check steps and what each hands to the
+// next, agent file discovery and resource counts. Without a readable
+// package.json object only the judge files are checked.
 
 #include "check/check.h"
 
+#include <set>
+#include <utility>
+
+#include "check/agents.h"
+#include "check/context.h"
+#include "check/judge_files.h"
+#include "check/local_mcp.h"
+#include "check/package.h"
+#include "check/section.h"
+
 namespace check {
 
-host::CheckReport check_recipe(host::RecipeFiles) { return host::CheckReport{}; }
+namespace {
+
+// The YAML files the agents entries name: a file entry itself, a directory
+// entry's direct YAML children; subdirectories are not searched.
+std::vector<std::string> discover_agent_files(const CheckContext& ctx, const ResolvedResources& resources) {
+  std::set<std::string> found;
+  auto agents = resources.find("agents");
+  if (agents == resources.end()) return {};
+  for (const auto& entry : agents->second) {
+    if (ctx.files.contains(entry)) {
+      if (has_yaml_extension(entry)) found.insert(entry);
+    } else if (ctx.directories.contains(entry)) {
+      for (auto& file : files_in_directory(ctx, entry)) {
+        if (has_yaml_extension(file)) found.insert(std::move(file));
+      }
+    }
+  }
+  return {found.begin(), found.end()};
+}
+
+// Counts of resolved entries, not of the files inside them.
+void count_resources(std::map<std::string, std::uint64_t>& resources, std::size_t agent_files,
+                     const ResolvedResources& resolved) {
+  resources["agents"] = agent_files;
+  if (resolved.empty()) return;
+  for (const char* kind : {"extensions", "skills", "prompts"}) {
+    if (auto it = resolved.find(kind); it != resolved.end()) resources[kind] = it->second.size();
+  }
+}
+
+void check_package(CheckContext& ctx, std::map<std::string, std::uint64_t>& resources) {
+  auto manifest = read_package_manifest(ctx);
+  if (!manifest) return;
+  const PackageFacts facts = check_section_and_build_facts(ctx, std::move(*manifest));
+  check_identity_and_lockfiles(ctx, facts);
+  const ResolvedResources resolved = check_package_section(facts, ctx);
+  check_local_mcp_binding(ctx);
+  check_local_mcp_example(ctx);
+  const std::optional<McpPolicy> policy = build_mcp_policy(facts);
+  const std::vector<std::string> agent_files = discover_agent_files(ctx, resolved);
+  count_resources(resources, agent_files.size(), resolved);
+  check_agents(ctx, agent_files, resolved, policy ? &*policy : nullptr);
+}
+
+}  // namespace
+
+host::CheckReport check_recipe(host::RecipeFiles snapshot) {
+  CheckContext ctx = build_check_context(snapshot);
+  snapshot = {};
+  host::CheckReport report;
+  check_package(ctx, report.resources);
+  if (std::uint64_t judges = check_judge_files(ctx); judges > 0) report.resources["judges"] = judges;
+  report.valid = ctx.diagnostics.empty();
+  report.diagnostics = std::move(ctx.diagnostics);
+  return report;
+}
 
 }  // namespace check

@@ -1,0 +1,117 @@
+// The check context built from a snapshot, the one way findings are
+// appended, and the path and position helpers the check steps share.
+
+#include "check/context.h"
+
+#include "text/unicode.h"
+
+namespace check {
+
+namespace {
+
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The file name's extension is "yml" or "yaml" after a last '.' that is not
+// the name's first byte.
+bool name_has_yaml_extension(std::string_view name) {
+  auto dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return false;
+  auto ext = name.substr(dot + 1);
+  return ext == "yml" || ext == "yaml";
+}
+
+}  // namespace
+
+std::string normalize_path(std::string_view path) {
+  std::string p(text::trim_unicode_whitespace(path));
+  for (char& c : p) {
+    if (c == '\\') c = '/';
+  }
+  // The dot-slash prefixes go before the slashes do, so "/./a" keeps its "./".
+  std::size_t start = 0;
+  while (p.compare(start, 2, "./") == 0) start += 2;
+  while (start < p.size() && p[start] == '/') ++start;
+  std::size_t end = p.size();
+  while (end > start && p[end - 1] == '/') --end;
+  return p.substr(start, end - start);
+}
+
+std::vector<std::string> ancestor_directories(std::string_view path) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (path[i] == '/') out.emplace_back(path.substr(0, i));
+  }
+  return out;
+}
+
+CheckContext build_check_context(const host::RecipeFiles& snapshot) {
+  CheckContext ctx;
+  for (const auto& file : snapshot.files) {
+    std::string p = normalize_path(file.path);
+    if (p.empty()) continue;
+    for (auto& dir : ancestor_directories(p)) ctx.directories.insert(std::move(dir));
+    ctx.files.insert_or_assign(std::move(p), file.content);
+  }
+  for (const auto& declared : snapshot.directories) {
+    std::string p = normalize_path(declared);
+    if (p.empty()) continue;
+    for (auto& dir : ancestor_directories(p)) ctx.directories.insert(std::move(dir));
+    ctx.directories.insert(std::move(p));
+  }
+  return ctx;
+}
+
+void push_diagnostic(CheckContext& ctx, std::string code, std::string path, std::optional<host::Span> span,
+                     std::string message, std::optional<std::string> help) {
+  ctx.diagnostics.push_back(
+      host::Diagnostic{std::move(code), std::move(path), span, std::move(message), std::move(help)});
+}
+
+void push_tools_reserved_diagnostic(CheckContext& ctx, std::string path, std::string message) {
+  push_diagnostic(ctx, "agent.tools_reserved", std::move(path), std::nullopt, std::move(message),
+                  "remove the generated tool from the tools list");
+}
+
+std::vector<std::string> files_in_directory(const CheckContext& ctx, std::string_view directory) {
+  std::string prefix(directory);
+  prefix += '/';
+  std::vector<std::string> out;
+  for (auto it = ctx.files.lower_bound(prefix); it != ctx.files.end(); ++it) {
+    std::string_view key = it->first;
+    if (!key.starts_with(prefix)) break;
+    if (key.find('/', prefix.size()) == std::string_view::npos) out.push_back(it->first);
+  }
+  return out;
+}
+
+bool has_yaml_extension(std::string_view path) {
+  auto slash = path.rfind('/');
+  return name_has_yaml_extension(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::optional<std::pair<std::uint64_t, std::string_view>> number_after_word(std::string_view text,
+                                                                           std::string_view word) {
+  auto at = text.find(word);
+  if (at == std::string_view::npos) return std::nullopt;
+  std::string_view rest = text::trim_unicode_whitespace_start(text.substr(at + word.size()));
+  std::size_t digits = 0;
+  std::uint64_t value = 0;
+  while (digits < rest.size() && is_ascii_digit(rest[digits])) {
+    auto d = static_cast<std::uint64_t>(rest[digits] - '0');
+    if (value > (UINT64_MAX - d) / 10) return std::nullopt;
+    value = value * 10 + d;
+    ++digits;
+  }
+  if (digits == 0) return std::nullopt;
+  return std::pair{value, rest.substr(digits)};
+}
+
+std::optional<host::Span> yaml_failure_span(std::string_view failure_text) {
+  auto line = number_after_word(failure_text, "line");
+  if (!line) return std::nullopt;
+  auto column = number_after_word(line->second, "column");
+  if (!column) return std::nullopt;
+  return host::Span{line->first, column->first};
+}
+
+}  // namespace check

@@ -1,0 +1,231 @@
+// The two local MCP file checks and the package MCP policy. Machine-local MCP
+// configuration must not travel with a Recipe; the only binding it may carry
+// points every server at a loopback endpoint.
+
+#include "check/local_mcp.h"
+
+#include <array>
+#include <vector>
+
+#include "json/reader.h"
+#include "text/unicode.h"
+#include "url/url.h"
+
+namespace check {
+
+namespace {
+
+constexpr std::string_view kBindingPath = ".vrin/mcp.local.json";
+constexpr std::string_view kExamplePath = ".vrin/mcp.local.example.json";
+constexpr std::string_view kBindingPrefix = "Local capability configuration must not be distributed with a Recipe: ";
+constexpr std::string_view kBindingHelp =
+    "commit only evaluation bindings: every server streamable_http to a loopback URL such as "
+    "http://localhost:<port>/mcp, with no auth flow; keep any other local configuration out of the Recipe";
+
+bool is_non_blank_string(const json::JsonValue* v) {
+  return v != nullptr && v->is_string() && !text::is_blank(v->as_string());
+}
+
+void push_binding(CheckContext& ctx, std::string_view problem) {
+  push_diagnostic(ctx, "package.local_config_present", std::string(kBindingPath), std::nullopt,
+                  std::string(kBindingPrefix) + std::string(problem), std::string(kBindingHelp));
+}
+
+void push_example(CheckContext& ctx, std::string message, std::string help) {
+  push_diagnostic(ctx, "mcp.local_example_invalid", std::string(kExamplePath), std::nullopt, std::move(message),
+                  std::move(help));
+}
+
+// The problems of one binding server, in the order transport, auth, command,
+// url, headers.
+void binding_server_problems(const json::JsonObject& server, const std::string& at, std::vector<std::string>& out) {
+  if (auto it = server.find("transport"); it != server.end()) {
+    const auto& transport = it->second;
+    if (!transport.is_string() || text::trim_unicode_whitespace(transport.as_string()) != "streamable_http") {
+      out.push_back(at + ".transport must be streamable_http");
+    }
+  }
+  for (const char* key : {"auth", "command"}) {
+    if (server.contains(key)) out.push_back(at + "." + key + " binds more than a loopback endpoint");
+  }
+  auto url = server.find("url");
+  if (!is_loopback_endpoint(url == server.end() ? nullptr : &url->second)) {
+    out.push_back(at +
+                  ".url must be an absolute HTTP(S) URL to a loopback host (localhost, 127.0.0.0/8 or ::1); an "
+                  "environment reference is not expanded in a committed binding");
+  }
+  if (auto it = server.find("headers"); it != server.end()) {
+    if (!it->second.is_object()) {
+      out.push_back(at + ".headers must be an object");
+    } else {
+      for (const auto& [name, value] : it->second.as_object()) {
+        if (!value.is_string()) out.push_back(at + ".headers." + name + " must be a string");
+      }
+    }
+  }
+}
+
+std::vector<std::string> binding_problems(std::string_view content) {
+  std::vector<std::string> out;
+  auto parsed = json::read_json_value(content);
+  if (!parsed) {
+    out.push_back(std::string(kBindingPath) + " is not valid JSON: " + json::json_error_text(parsed.error()));
+    return out;
+  }
+  if (!parsed->is_object()) {
+    out.push_back(std::string(kBindingPath) + " must be an object");
+    return out;
+  }
+  const auto* servers = parsed->find("servers");
+  if (servers == nullptr) return out;
+  if (!servers->is_array()) {
+    out.push_back("servers must be an array");
+    return out;
+  }
+  const auto& items = servers->as_array();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const std::string at = "servers[" + std::to_string(i) + "]";
+    if (!items[i].is_object()) {
+      out.push_back(at + " must be an object");
+      continue;
+    }
+    binding_server_problems(items[i].as_object(), at, out);
+  }
+  return out;
+}
+
+void check_example_server(CheckContext& ctx, const json::JsonValue& server, const std::string& at) {
+  if (!server.is_object()) {
+    push_example(ctx, at + " must be an object", "fix the server entry or remove it");
+    return;
+  }
+  for (const char* field : {"id", "name", "transport", "url"}) {
+    const auto* value = server.find(field);
+    if (value != nullptr && !is_non_blank_string(value)) {
+      push_example(ctx, at + "." + field + " must be a non-empty string", "remove the field or provide a non-empty value");
+    }
+  }
+  const auto* headers = server.find("headers");
+  if (headers == nullptr) return;
+  if (!headers->is_object()) {
+    push_example(ctx, at + ".headers must be an object", "remove headers or make it a string-valued mapping");
+    return;
+  }
+  for (const auto& [name, value] : headers->as_object()) {
+    if (!value.is_string()) {
+      push_example(ctx, at + ".headers." + name + " must be a string", "remove the header or provide a string value");
+    }
+  }
+}
+
+}  // namespace
+
+bool is_localhost(std::string_view host) {
+  constexpr std::string_view kLocalhost = "localhost";
+  if (host.size() != kLocalhost.size()) return false;
+  for (std::size_t i = 0; i < host.size(); ++i) {
+    char c = host[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kLocalhost[i]) return false;
+  }
+  return true;
+}
+
+bool is_loopback_endpoint(const json::JsonValue* value) {
+  if (!is_non_blank_string(value)) return false;
+  auto parsed = url::parse_url(text::trim_unicode_whitespace(value->as_string()));
+  if (!parsed) return false;
+  if (parsed->scheme != "http" && parsed->scheme != "https") return false;
+  const url::Host& host = parsed->host;
+  switch (host.kind) {
+    case url::HostKind::domain: return is_localhost(host.serialized);
+    case url::HostKind::ipv4: return (host.ipv4 >> 24) == 127;
+    case url::HostKind::ipv6: {
+      constexpr std::array<std::uint8_t, 16> kLoopback{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+      return host.ipv6 == kLoopback;
+    }
+    default: return false;
+  }
+}
+
+void check_local_mcp_binding(CheckContext& ctx) {
+  auto it = ctx.files.find(std::string(kBindingPath));
+  if (it == ctx.files.end()) return;
+  if (!it->second) {
+    push_binding(ctx, ".vrin/mcp.local.json content was not provided, so it cannot be accepted as an evaluation binding");
+    return;
+  }
+  for (const auto& problem : binding_problems(*it->second)) push_binding(ctx, problem);
+}
+
+void check_local_mcp_example(CheckContext& ctx) {
+  auto it = ctx.files.find(std::string(kExamplePath));
+  if (it == ctx.files.end()) return;
+  if (!it->second) {
+    push_diagnostic(ctx, "mcp.local_example_unreadable", std::string(kExamplePath), std::nullopt,
+                    "MCP local example content was not provided",
+                    "supply .vrin/mcp.local.example.json content to the validator");
+    return;
+  }
+  auto parsed = json::read_json_value(*it->second);
+  if (!parsed) {
+    const auto& error = parsed.error();
+    std::optional<host::Span> span;
+    if (error.line != 0) span = host::Span{error.line, error.column};
+    push_diagnostic(ctx, "mcp.local_example_malformed", std::string(kExamplePath), span,
+                    std::string(kExamplePath) + " is not valid JSON: " + json::json_error_text(error),
+                    "fix the local MCP config template JSON");
+    return;
+  }
+  if (!parsed->is_object()) {
+    push_example(ctx, std::string(kExamplePath) + " must be an object",
+                 "fix the file structure or remove the optional example");
+    return;
+  }
+  const auto* servers = parsed->find("servers");
+  if (servers == nullptr) return;
+  if (!servers->is_array()) {
+    push_example(ctx, std::string(kExamplePath) + " servers must be an array",
+                 "fix the server list or remove the optional example");
+    return;
+  }
+  const auto& items = servers->as_array();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    check_example_server(ctx, items[i], "servers[" + std::to_string(i) + "]");
+  }
+}
+
+std::set<std::string> collect_non_empty_trimmed_strings(const json::JsonArray& items) {
+  std::set<std::string> out;
+  for (const auto& item : items) {
+    if (!item.is_string()) continue;
+    auto trimmed = text::trim_unicode_whitespace(item.as_string());
+    if (!trimmed.empty()) out.emplace(trimmed);
+  }
+  return out;
+}
+
+std::optional<McpPolicy> build_mcp_policy(const PackageFacts& facts) {
+  if (facts.section_object() == nullptr) return std::nullopt;
+  const auto* mcp = facts.section->find("mcp");
+  const auto* servers = mcp == nullptr ? nullptr : mcp->find("servers");
+  if (servers == nullptr || !servers->is_array()) return std::nullopt;
+  McpPolicy policy;
+  for (const auto& item : servers->as_array()) {
+    const auto* id = item.find("id");
+    if (!is_non_blank_string(id)) continue;
+    McpServerPolicy server;
+    if (const auto* tools = item.find("tools")) {
+      if (const auto* include = tools->find("include"); include && include->is_array()) {
+        server.include = collect_non_empty_trimmed_strings(include->as_array());
+      }
+      if (const auto* exclude = tools->find("exclude"); exclude && exclude->is_array()) {
+        server.exclude = collect_non_empty_trimmed_strings(exclude->as_array());
+      }
+    }
+    policy.insert_or_assign(normalize_server_id(text::trim_unicode_whitespace(id->as_string())), std::move(server));
+  }
+  return policy;
+}
+
+}  // namespace check

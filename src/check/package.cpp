@@ -1,0 +1,186 @@
+// package.json and lockfile findings. Recipes install with pnpm: only
+// pnpm-lock.yaml counts, npm and yarn lockfiles are reported as never read,
+// and an npm lockfile that is present is still compared with the package's
+// name and version.
+
+#include "check/package.h"
+
+#include <array>
+#include <utility>
+
+#include "json/reader.h"
+#include "text/unicode.h"
+
+namespace check {
+
+namespace {
+
+constexpr std::string_view kManifestPath = "package.json";
+constexpr std::string_view kPnpmLockfile = "pnpm-lock.yaml";
+constexpr std::array<std::string_view, 3> kForeignLockfiles{"package-lock.json", "npm-shrinkwrap.json", "yarn.lock"};
+constexpr std::array<std::string_view, 2> kNpmLockfiles{"package-lock.json", "npm-shrinkwrap.json"};
+
+void push_manifest(CheckContext& ctx, std::string code, std::optional<host::Span> span, std::string message,
+                   std::string help) {
+  push_diagnostic(ctx, std::move(code), std::string(kManifestPath), span, std::move(message), std::move(help));
+}
+
+// A string member whose trimmed form is not empty, trimmed.
+std::optional<std::string> trimmed_member(const json::JsonObject& object, const std::string& key) {
+  auto it = object.find(key);
+  if (it == object.end() || !it->second.is_string()) return std::nullopt;
+  auto trimmed = text::trim_unicode_whitespace(it->second.as_string());
+  if (trimmed.empty()) return std::nullopt;
+  return std::string(trimmed);
+}
+
+bool is_non_empty_object(const json::JsonObject& object, const std::string& key) {
+  auto it = object.find(key);
+  return it != object.end() && it->second.is_object() && !it->second.as_object().empty();
+}
+
+bool is_digits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+void compare_identity(CheckContext& ctx, std::string_view lockfile, std::string_view label,
+                      const json::JsonObject& location, const PackageFacts& facts) {
+  const std::pair<const char*, const std::optional<std::string>*> fields[] = {{"name", &facts.name},
+                                                                             {"version", &facts.version}};
+  for (const auto& [field, package_value] : fields) {
+    auto lock_value = trimmed_member(location, field);
+    if (!lock_value || !*package_value || *lock_value == **package_value) continue;
+    push_diagnostic(ctx, "package.lockfile_" + std::string(field) + "_mismatch", std::string(lockfile),
+                    std::nullopt,
+                    std::string(lockfile) + " " + std::string(label) + " " + field + " '" + *lock_value +
+                        "' does not match package.json '" + **package_value + "'",
+                    "regenerate the lockfile after changing Recipe identity");
+  }
+}
+
+void check_npm_lockfile(CheckContext& ctx, std::string_view lockfile, const PackageFacts& facts) {
+  auto it = ctx.files.find(std::string(lockfile));
+  if (it == ctx.files.end() || !it->second) return;
+  auto parsed = json::read_json_value(*it->second);
+  if (!parsed) {
+    push_diagnostic(ctx, "package.lockfile_malformed", std::string(lockfile), std::nullopt,
+                    std::string(lockfile) + " is not valid JSON: " + json::json_error_text(parsed.error()),
+                    "regenerate the lockfile from the current package.json");
+    return;
+  }
+  if (!parsed->is_object()) return;
+  const auto& root = parsed->as_object();
+  compare_identity(ctx, lockfile, "top-level", root, facts);
+  const json::JsonValue* packages = parsed->find("packages");
+  if (packages == nullptr) return;
+  const json::JsonValue* root_entry = packages->find("");
+  if (root_entry != nullptr && root_entry->is_object()) {
+    compare_identity(ctx, lockfile, "packages[\"\"]", root_entry->as_object(), facts);
+  }
+}
+
+}  // namespace
+
+std::optional<json::JsonObject> read_package_manifest(CheckContext& ctx) {
+  auto it = ctx.files.find(std::string(kManifestPath));
+  if (it == ctx.files.end()) {
+    push_manifest(ctx, "package.manifest_missing", std::nullopt, "Recipe is missing package.json",
+                  "add package.json with a vrin object");
+    return std::nullopt;
+  }
+  if (!it->second) {
+    push_manifest(ctx, "package.manifest_unreadable", std::nullopt, "package.json content was not provided",
+                  "supply package.json content to the validator");
+    return std::nullopt;
+  }
+  auto parsed = json::read_json_value(*it->second);
+  if (!parsed) {
+    const auto& error = parsed.error();
+    std::optional<host::Span> span;
+    if (error.line != 0) span = host::Span{error.line, error.column};
+    push_manifest(ctx, "package.manifest_malformed", span,
+                  "package.json is not valid JSON: " + json::json_error_text(error), "fix package.json syntax");
+    return std::nullopt;
+  }
+  if (!parsed->is_object()) {
+    push_manifest(ctx, "package.manifest_invalid", std::nullopt, "package.json must be an object",
+                  "make the top-level JSON value an object");
+    return std::nullopt;
+  }
+  return std::move(parsed->as_object());
+}
+
+std::optional<std::string> versioned_dependency_name(const std::string& key, const json::JsonValue& value) {
+  if (!value.is_string() || text::is_blank(value.as_string())) return std::nullopt;
+  return key;
+}
+
+PackageFacts check_section_and_build_facts(CheckContext& ctx, json::JsonObject manifest) {
+  auto vrin = manifest.find("vrin");
+  if (vrin == manifest.end() || !vrin->second.is_object()) {
+    push_manifest(ctx, "package.vrin_missing", std::nullopt, "package.json is missing a vrin object",
+                  "add package.json#vrin; it may be empty when using conventional resource directories");
+  }
+  PackageFacts facts;
+  facts.name = trimmed_member(manifest, "name");
+  facts.version = trimmed_member(manifest, "version");
+  facts.package_manager = trimmed_member(manifest, "packageManager");
+  auto dependencies = manifest.find("dependencies");
+  if (dependencies != manifest.end() && dependencies->second.is_object()) {
+    for (const auto& [key, value] : dependencies->second.as_object()) {
+      if (auto dependency = versioned_dependency_name(key, value)) facts.dependency_names.insert(*dependency);
+    }
+  }
+  facts.has_runtime_dependencies =
+      is_non_empty_object(manifest, "dependencies") || is_non_empty_object(manifest, "optionalDependencies");
+  if (vrin != manifest.end()) facts.section = std::move(vrin->second);
+  return facts;
+}
+
+bool is_pnpm_package_manager(std::string_view value) {
+  constexpr std::string_view kPrefix = "pnpm@";
+  if (!value.starts_with(kPrefix)) return false;
+  std::string_view version = value.substr(kPrefix.size());
+  version = version.substr(0, version.find('+'));
+  version = version.substr(0, version.find('-'));
+  int parts = 0;
+  while (true) {
+    auto dot = version.find('.');
+    if (!is_digits(version.substr(0, dot))) return false;
+    ++parts;
+    if (dot == std::string_view::npos) break;
+    version = version.substr(dot + 1);
+  }
+  return parts == 3;
+}
+
+void check_identity_and_lockfiles(CheckContext& ctx, const PackageFacts& facts) {
+  if (!facts.name) {
+    push_manifest(ctx, "package.name_missing", std::nullopt, "Package is missing name",
+                  "set package.json#name to the recipe identifier");
+  }
+  const std::string pnpm_lockfile(kPnpmLockfile);
+  if (facts.has_runtime_dependencies && !ctx.files.contains(pnpm_lockfile) &&
+      !ctx.directories.contains(pnpm_lockfile)) {
+    push_manifest(ctx, "package.lockfile_missing", std::nullopt,
+                  "Recipe declares runtime dependencies but has no lockfile", "commit pnpm-lock.yaml");
+  }
+  if (facts.package_manager && !is_pnpm_package_manager(*facts.package_manager)) {
+    push_manifest(ctx, "package.package_manager_not_pnpm", std::nullopt,
+                  "packageManager must be pnpm@<version>, not '" + *facts.package_manager + "'",
+                  "Corepack rejects a bare name or a partial version; or remove the field");
+  }
+  for (auto lockfile : kForeignLockfiles) {
+    if (!ctx.files.contains(std::string(lockfile))) continue;
+    push_diagnostic(ctx, "package.lockfile_not_pnpm", std::string(lockfile), std::nullopt,
+                    "Recipes install with pnpm, so " + std::string(lockfile) + " is never read",
+                    "delete it and commit pnpm-lock.yaml instead");
+  }
+  for (auto lockfile : kNpmLockfiles) check_npm_lockfile(ctx, lockfile, facts);
+}
+
+}  // namespace check

@@ -1,0 +1,28 @@
+#pragma once
+// The resource pattern language of package.json#vrin: relative '/'-separated
+// paths whose segments may use '*' (any run of bytes within the segment), '?'
+// (one byte) and the whole segment "**" (any number of whole segments).
+// Patterns are validated first and then expanded against the snapshot tree.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/context.h"
+
+namespace check {
+
+// The message of the pattern's first problem (blank, absolute, escaping the
+// Recipe through a ".." part), or nullopt when it is acceptable.
+std::optional<std::string> validate_resource_pattern(std::string_view pattern);
+
+// Every snapshot file and directory the pattern names, unique, ascending.
+std::vector<std::string> expand_resource_pattern(const CheckContext& ctx, std::string_view pattern);
+
+bool glob_match_segments(const std::vector<std::string_view>& pattern, const std::vector<std::string_view>& path);
+
+// One pattern segment against one path segment, byte by byte.
+bool glob_match_segment(std::string_view pattern, std::string_view segment);
+
+}  // namespace check

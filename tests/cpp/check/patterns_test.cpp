@@ -1,0 +1,178 @@
+// Resource patterns (validation, expansion, globbing), the pnpm form of
+// packageManager and the normalization of MCP server ids.
+
+#include <gtest/gtest.h>
+
+#include "check/package.h"
+#include "check/resource_patterns.h"
+#include "check/server_id.h"
+
+namespace check {
+namespace {
+
+std::vector<std::string_view> split(std::string_view s) {
+  std::vector<std::string_view> out;
+  while (true) {
+    auto slash = s.find('/');
+    out.push_back(s.substr(0, slash));
+    if (slash == std::string_view::npos) return out;
+    s.remove_prefix(slash + 1);
+  }
+}
+
+TEST(GlobMatchSegment, Rows) {
+  struct Row {
+    const char* pattern;
+    const char* segment;
+    bool match;
+  };
+  const Row rows[] = {
+      {"*", "", true},
+      {"*", "abc", true},
+      {"a*c", "abbbc", true},
+      {"a*c", "abcb", false},
+      {"a?c", "abc", true},
+      {"a?c", "a\xc3\xa9" "c", false},  // one '?' is one byte, not one character
+      {"a??c", "a\xc3\xa9" "c", true},
+      {"*.yaml", "a.yaml", true},
+      {"*.yaml", "a.yml", false},
+      {"A*", "abc", false},
+      {"a**b", "axyzb", true},  // two asterisks inside a segment act as one
+      {"a*", "", false},
+      {"a**", "a", true},
+      // A pattern '*' facing a path '*' is a plain match first, and no
+      // wildcard is left to backtrack to.
+      {"*a", "*ba", false},
+      {"*a", "ba", true},
+      {"x*a", "x*ba", false},
+      {"x*a", "xba", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.pattern) + " ~ " + row.segment);
+    EXPECT_EQ(glob_match_segment(row.pattern, row.segment), row.match);
+  }
+}
+
+TEST(GlobMatchSegments, Rows) {
+  struct Row {
+    const char* pattern;
+    const char* path;
+    bool match;
+  };
+  const Row rows[] = {
+      {"agents/**", "agents", true},
+      {"agents/**", "agents/a/b.yaml", true},
+      {"**/SKILL.md", "SKILL.md", true},
+      {"**/SKILL.md", "skills/a/SKILL.md", true},
+      {"agents/*.yaml", "agents/a.yaml", true},
+      {"agents/*.yaml", "agents/sub/a.yaml", false},
+      {"a/**/b/**/c", "a/b/c", true},
+      {"a/**/b/**/c", "a/x/b/y/z/c", true},
+      {"a/**/b/**/c", "a/x/y/c", false},
+      {"a//*", "a//x", true},  // empty segments are kept on both sides
+      {"a//*", "a/x", false},
+      {"*", "a/b", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.pattern) + " ~ " + row.path);
+    EXPECT_EQ(glob_match_segments(split(row.pattern), split(row.path)), row.match);
+  }
+}
+
+TEST(GlobMatchSegments, ManyDoubleStarsStayFast) {
+  std::string pattern;
+  for (int i = 0; i < 200; ++i) pattern += "**/";
+  pattern += "z";
+  std::string path;
+  for (int i = 0; i < 2000; ++i) path += "a/";
+  path += "y";
+  EXPECT_FALSE(glob_match_segments(split(pattern), split(path)));
+}
+
+TEST(ValidateResourcePattern, Rows) {
+  struct Row {
+    const char* pattern;
+    const char* problem;  // nullptr: accepted
+  };
+  const Row rows[] = {
+      {"  ", "resource pattern must be non-empty"},
+      {" /etc/agents", "resource pattern ' /etc/agents' must be relative"},
+      {"../x", "resource pattern '../x' escapes the recipe directory"},
+      {"a/../b", "resource pattern 'a/../b' escapes the recipe directory"},
+      {"a\\..\\b", "resource pattern 'a\\..\\b' escapes the recipe directory"},
+      {"..", "resource pattern '..' escapes the recipe directory"},
+      {"a/..b", nullptr},
+      {".../x", nullptr},
+      {"\\x", nullptr},
+      {"agents/**", nullptr},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.pattern);
+    auto problem = validate_resource_pattern(row.pattern);
+    if (row.problem == nullptr) {
+      EXPECT_EQ(problem, std::nullopt);
+    } else {
+      EXPECT_EQ(problem, row.problem);
+    }
+  }
+}
+
+TEST(ExpandResourcePattern, Rows) {
+  host::RecipeFiles snapshot;
+  snapshot.files = {{"agents/a.yaml", ""}, {"agents/b.md", ""}, {"agents/sub/c.yaml", ""}, {"top.yaml", ""}};
+  snapshot.directories = {"empty"};
+  CheckContext ctx = build_check_context(snapshot);
+  using V = std::vector<std::string>;
+  EXPECT_EQ(expand_resource_pattern(ctx, "agents"), V{"agents"});
+  EXPECT_EQ(expand_resource_pattern(ctx, " ././agents "), V{"agents"});
+  EXPECT_EQ(expand_resource_pattern(ctx, ".\\agents"), V{});  // "./" goes before '\' turns into '/'
+  EXPECT_EQ(expand_resource_pattern(ctx, "agents/"), V{});
+  EXPECT_EQ(expand_resource_pattern(ctx, "agents\\a.yaml"), V{"agents/a.yaml"});
+  EXPECT_EQ(expand_resource_pattern(ctx, "empty"), V{"empty"});
+  EXPECT_EQ(expand_resource_pattern(ctx, "agents/*.yaml"), V{"agents/a.yaml"});
+  EXPECT_EQ(expand_resource_pattern(ctx, "agents/**"),
+            (V{"agents", "agents/a.yaml", "agents/b.md", "agents/sub", "agents/sub/c.yaml"}));
+  EXPECT_EQ(expand_resource_pattern(ctx, "**/*.yaml"), (V{"agents/a.yaml", "agents/sub/c.yaml", "top.yaml"}));
+}
+
+TEST(PnpmPackageManager, Rows) {
+  for (const char* ok : {"pnpm@9.12.0", "pnpm@9.12.0+sha512.abc", "pnpm@10.0.0-rc.1", "pnpm@09.01.00",
+                         "pnpm@1.2.3-x+y.z"}) {
+    SCOPED_TRACE(ok);
+    EXPECT_TRUE(is_pnpm_package_manager(ok));
+  }
+  for (const char* bad : {"pnpm@9", "pnpm@9.1", "pnpm@9.1.0.0", "pnpm@9.1.0.", "pnpm@latest", "pnpm@", "pnpm@v9.1.0",
+                          "PNPM@9.1.0", "yarn@1.22.19", "pnpm", "pnpm@9..1", "pnpm@+9.1.0"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(is_pnpm_package_manager(bad));
+  }
+}
+
+TEST(NormalizeServerId, Rows) {
+  struct Row {
+    const char* id;
+    const char* normalized;
+  };
+  const Row rows[] = {
+      {"GitHub MCP", "github-mcp"},
+      {"  Foo.Bar\t", "foo-bar"},
+      {"caf\xc3\xa9", "caf"},
+      {"a -b", "a--b"},
+      {"a- b", "a--b"},
+      {"___", "___"},
+      {"--a--", "a"},
+      {"!!!", "mcp"},
+      {"\xc3\xa9\xc3\xa8", "mcp"},
+      {"", "mcp"},
+      {"\xe2\x84\xaa" "ey", "key"},        // KELVIN SIGN lowers to k
+      {"\xc4\xb0" "D", "i-d"},             // U+0130 lowers to i and a combining dot
+      {"a\xc3\xa9\xc3\xa8" "b", "a-b"},    // one run of non-ASCII characters, one '-'
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.id);
+    EXPECT_EQ(normalize_server_id(row.id), row.normalized);
+  }
+}
+
+}  // namespace
+}  // namespace check
