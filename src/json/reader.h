@@ -1,7 +1,8 @@
 #pragma once
 // Reading JSON text (RFC 8259) into a JsonValue, with the reader's failure
-// messages and positions. The record readers of the boundary records use the
-// same scanner (src/host/records.h).
+// messages and positions. Readers that build records in one pass, without a
+// tree, use the pull scanner behind it (json/scanner.h), as the boundary
+// records do (src/host/records.h).
 
 #include <cstdint>
 #include <string>

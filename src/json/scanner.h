@@ -101,8 +101,6 @@ class Scanner {
   bool failed() const { return failed_; }
   const JsonError& error() const { return error_; }
   JsonError take_error() { return std::move(error_); }
-  // Bytes consumed so far.
-  std::size_t offset() const { return i_; }
 
  private:
   using Code = ScanCode;
