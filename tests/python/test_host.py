@@ -402,7 +402,7 @@ def test_reader_failures_carry_the_argument_prefix(name, args, message):
 def test_render_reads_the_snapshot_before_the_variables():
     with pytest.raises(ValueError, match=r"^invalid template snapshot: "):
         _native.render_template_json("[", "[")
-    with pytest.raises(ValueError, match=r"^invalid variables: "):
+    with pytest.raises(ValueError, match=r"^invalid variables: invalid type: sequence, expected a map at line 1 column \d+$"):
         _native.render_template_json(S, "[]")
 
 
