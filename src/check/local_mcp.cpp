@@ -102,7 +102,8 @@ void check_example_server(CheckContext& ctx, const json::JsonValue& server, cons
   for (const char* field : {"id", "name", "transport", "url"}) {
     const auto* value = server.find(field);
     if (value != nullptr && !is_non_blank_string(value)) {
-      push_example(ctx, at + "." + field + " must be a non-empty string", "remove the field or provide a non-empty value");
+      push_example(ctx, at + "." + field + " must be a non-empty string",
+                   "remove the field or provide a non-empty value");
     }
   }
   const auto* headers = server.find("headers");
@@ -152,7 +153,8 @@ void check_local_mcp_binding(CheckContext& ctx) {
   auto it = ctx.files.find(std::string(kBindingPath));
   if (it == ctx.files.end()) return;
   if (!it->second) {
-    push_binding(ctx, ".vrin/mcp.local.json content was not provided, so it cannot be accepted as an evaluation binding");
+    push_binding(ctx,
+                 ".vrin/mcp.local.json content was not provided, so it cannot be accepted as an evaluation binding");
     return;
   }
   for (const auto& problem : binding_problems(*it->second)) push_binding(ctx, problem);

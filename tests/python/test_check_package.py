@@ -46,15 +46,17 @@ def section_findings(vrin, files=None, directories=AGENTS_DIR, **fields):
 
 # --- package.json itself -----------------------------------------------------
 
+NOT_AN_OBJECT = ("package.manifest_invalid", "package.json must be an object", "make the top-level JSON value an object")
+
 
 @pytest.mark.parametrize(
     "content, expected",
     [
         (None, ("package.manifest_unreadable", "package.json content was not provided",
                 "supply package.json content to the validator")),
-        ("[]", ("package.manifest_invalid", "package.json must be an object", "make the top-level JSON value an object")),
-        ('"x"', ("package.manifest_invalid", "package.json must be an object", "make the top-level JSON value an object")),
-        ("null", ("package.manifest_invalid", "package.json must be an object", "make the top-level JSON value an object")),
+        ("[]", NOT_AN_OBJECT),
+        ('"x"', NOT_AN_OBJECT),
+        ("null", NOT_AN_OBJECT),
     ],
 )
 def test_unusable_manifest_gives_one_finding(content, expected):

@@ -1,0 +1,125 @@
+// What the vrin section resolves to and the package MCP policy, at the record
+// level (the report only shows counts of them).
+
+#include <gtest/gtest.h>
+
+#include "check/extension_modules.h"
+#include "check/local_mcp.h"
+#include "check/section.h"
+#include "json/reader.h"
+
+namespace check {
+namespace {
+
+using Paths = std::vector<std::string>;
+
+CheckContext context_of(const Paths& files, const Paths& directories = {}) {
+  host::RecipeFiles snapshot;
+  for (const auto& f : files) snapshot.files.push_back({f, ""});
+  snapshot.directories = directories;
+  return build_check_context(snapshot);
+}
+
+PackageFacts facts_with_section(std::string_view vrin) {
+  PackageFacts facts;
+  auto parsed = json::read_json_value(vrin);
+  EXPECT_TRUE(parsed) << vrin;
+  if (parsed) facts.section = std::move(*parsed);
+  return facts;
+}
+
+TEST(CheckPackageSection, NoObjectResolvesNothing) {
+  for (const char* vrin : {"null", "[]", "\"agents\""}) {
+    SCOPED_TRACE(vrin);
+    CheckContext ctx = context_of({"agents/a.yaml"});
+    EXPECT_TRUE(check_package_section(facts_with_section(vrin), ctx).empty());
+    EXPECT_TRUE(ctx.diagnostics.empty());
+  }
+  CheckContext ctx = context_of({"agents/a.yaml"});
+  EXPECT_TRUE(check_package_section(PackageFacts{}, ctx).empty());
+}
+
+TEST(CheckPackageSection, EmptyObjectHoldsAllFourKinds) {
+  CheckContext ctx = context_of({"agents/a.yaml", "skills/web/SKILL.md"});
+  ResolvedResources resolved = check_package_section(facts_with_section("{}"), ctx);
+  EXPECT_TRUE(ctx.diagnostics.empty());
+  EXPECT_EQ(resolved, (ResolvedResources{
+                          {"agents", {"agents"}}, {"extensions", {}}, {"prompts", {}}, {"skills", {"skills"}}}));
+}
+
+TEST(CheckPackageSection, ListsAreSortedAndUnique) {
+  CheckContext ctx = context_of({"a/z.yaml", "a/b.yaml", "c.yaml"});
+  auto facts = facts_with_section(R"({"agents": ["a/*.yaml", "c.yaml", "a/b.yaml", "a"]})");
+  auto resolved = check_package_section(facts, ctx);
+  EXPECT_EQ(resolved["agents"], (Paths{"a", "a/b.yaml", "a/z.yaml", "c.yaml"}));
+}
+
+TEST(ResolveExtensionModules, Rows) {
+  struct Row {
+    Paths files;
+    const char* match;
+    Paths modules;
+  };
+  const Row rows[] = {
+      {{"ext/index.js", "ext/index.ts", "ext/index.cjs"}, "ext", {"ext/index.ts"}},
+      {{"ext/a.ts", "ext/README.md", "ext/tool/index.js", "ext/tool/index.ts", "ext/tool/util.ts", "ext/x/y/index.ts"},
+       "ext",
+       {"ext/a.ts", "ext/tool/index.ts"}},
+      {{"ext/a.jsx", "ext/b.mjs", "ext/c.cjs", "ext/d.tsx", "ext/.ts", "ext/e.TS"}, "ext",
+       {"ext/a.jsx", "ext/b.mjs", "ext/c.cjs", "ext/d.tsx"}},
+      {{"ext/a.ts"}, "ext/a.ts", {"ext/a.ts"}},
+      {{"ext/notes.md"}, "ext/notes.md", {}},
+      {{"ext/sub/notes.md"}, "ext", {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.match);
+    CheckContext ctx = context_of(row.files);
+    EXPECT_EQ(resolve_extension_modules(ctx, row.match, "pattern"), row.modules);
+    ASSERT_EQ(ctx.diagnostics.size(), row.modules.empty() ? 1u : 0u);
+    if (row.modules.empty()) {
+      EXPECT_EQ(ctx.diagnostics[0].path, row.match);
+      EXPECT_EQ(ctx.diagnostics[0].message,
+                "package.json#vrin.extensions pattern 'pattern' matched no loadable extension modules");
+    }
+  }
+}
+
+TEST(BuildMcpPolicy, PresenceFollowsTheServersArray) {
+  EXPECT_FALSE(build_mcp_policy(PackageFacts{}));
+  EXPECT_FALSE(build_mcp_policy(facts_with_section("[]")));
+  EXPECT_FALSE(build_mcp_policy(facts_with_section(R"({"mcp": {}})")));
+  EXPECT_FALSE(build_mcp_policy(facts_with_section(R"({"mcp": {"servers": {}}})")));
+  EXPECT_FALSE(build_mcp_policy(facts_with_section(R"({"mcp": [1]})")));
+  auto empty = build_mcp_policy(facts_with_section(R"({"mcp": {"servers": []}})"));
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->empty());
+}
+
+TEST(BuildMcpPolicy, LastDeclarationOfANormalizedIdWins) {
+  auto policy = build_mcp_policy(facts_with_section(R"({"mcp": {"servers": [
+      "x", {"tools": {}}, {"id": " "},
+      {"id": "GitHub", "tools": {"include": ["a"]}},
+      {"id": " github ", "tools": {"include": [" read ", "", 7, "write"], "exclude": "x"}},
+      {"id": "Other", "tools": []},
+      {"id": "Third", "tools": {"exclude": []}}]}})"));
+  ASSERT_TRUE(policy);
+  ASSERT_EQ(policy->size(), 3u);
+  const McpServerPolicy& github = policy->at("github");
+  EXPECT_EQ(github.include, (std::set<std::string>{"read", "write"}));
+  EXPECT_FALSE(github.exclude);
+  EXPECT_FALSE(policy->at("other").include);
+  EXPECT_FALSE(policy->at("other").exclude);
+  EXPECT_FALSE(policy->at("third").include);
+  EXPECT_EQ(policy->at("third").exclude, std::set<std::string>{});
+}
+
+TEST(IsLocalhost, Rows) {
+  EXPECT_TRUE(is_localhost("localhost"));
+  EXPECT_TRUE(is_localhost("LocalHost"));
+  EXPECT_FALSE(is_localhost("localhost."));
+  EXPECT_FALSE(is_localhost("localhos"));
+  EXPECT_FALSE(is_localhost("l0calhost"));
+}
+
+}  // namespace
+}  // namespace check
