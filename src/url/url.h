@@ -32,11 +32,15 @@ struct Url {
   Host host;
   std::optional<std::uint16_t> port;  // absent when none or the scheme's default
   std::string path;                   // serialized path
+  bool opaque_path = false;           // path is one opaque text ("mailto:x"), not segments
   std::optional<std::string> query;     // without '?'; absent differs from empty
   std::optional<std::string> fragment;  // without '#'
   bool is_special() const;
 };
 
 text::Result<Url> parse_url(std::string_view input);
+
+// The standard's URL serializer (the href), fragment included.
+std::string serialize_url(const Url& u);
 
 }  // namespace url
