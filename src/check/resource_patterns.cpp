@@ -58,22 +58,26 @@ std::vector<std::string> expand_resource_pattern(const CheckContext& ctx, std::s
     return {};
   }
 
+  // Snapshot paths are normalized (no backslash), and a path that matches starts
+  // with the pattern's leading literal segments, so only the keys that start
+  // with those bytes are visited.
   const auto pattern_segments = split_segments(normalized);
+  std::string literal;
+  for (std::size_t i = 0; i < pattern_segments.size() && !is_glob(pattern_segments[i]); ++i) {
+    if (i > 0) literal += '/';
+    literal += pattern_segments[i];
+  }
   std::set<std::string> matched;
-  std::string slashed;
   auto visit = [&](const std::string& path) {
-    std::string_view view = path;
-    if (path.find('\\') != std::string::npos) {
-      slashed = path;
-      for (char& c : slashed) {
-        if (c == '\\') c = '/';
-      }
-      view = slashed;
-    }
-    if (glob_match_segments(pattern_segments, split_segments(view))) matched.insert(path);
+    if (glob_match_segments(pattern_segments, split_segments(path))) matched.insert(path);
   };
-  for (const auto& [path, content] : ctx.files) visit(path);
-  for (const auto& path : ctx.directories) visit(path);
+  for (auto it = ctx.files.lower_bound(literal); it != ctx.files.end() && it->first.starts_with(literal); ++it) {
+    visit(it->first);
+  }
+  for (auto it = ctx.directories.lower_bound(literal); it != ctx.directories.end() && it->starts_with(literal);
+       ++it) {
+    visit(*it);
+  }
   return {matched.begin(), matched.end()};
 }
 

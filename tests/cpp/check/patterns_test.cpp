@@ -133,6 +133,10 @@ TEST(ExpandResourcePattern, Rows) {
   EXPECT_EQ(expand_resource_pattern(ctx, "agents/**"),
             (V{"agents", "agents/a.yaml", "agents/b.md", "agents/sub", "agents/sub/c.yaml"}));
   EXPECT_EQ(expand_resource_pattern(ctx, "**/*.yaml"), (V{"agents/a.yaml", "agents/sub/c.yaml", "top.yaml"}));
+  EXPECT_EQ(expand_resource_pattern(ctx, "agents/sub/**"), (V{"agents/sub", "agents/sub/c.yaml"}));
+  EXPECT_EQ(expand_resource_pattern(ctx, "agents/s*"), V{"agents/sub"});
+  EXPECT_EQ(expand_resource_pattern(ctx, "agent/**"), V{});  // a literal prefix of a longer name
+  EXPECT_EQ(expand_resource_pattern(ctx, "agent*"), V{"agents"});
 }
 
 TEST(PnpmPackageManager, Rows) {
