@@ -279,9 +279,11 @@ TEST(ParseUrl, BytesThatAreNotUtf8) {
   });
 }
 
-bool printable_ascii(const std::string& s) {
+// Only an opaque path may keep a space; everything else is encoded.
+bool printable_ascii(const std::string& s, bool space_allowed) {
   for (char c : s)
-    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) return false;
+    if (static_cast<unsigned char>(c) <= (space_allowed ? 0x1F : 0x20) || static_cast<unsigned char>(c) > 0x7E)
+      return false;
   return true;
 }
 
@@ -308,8 +310,7 @@ TEST(ParseUrl, EveryByteEverywhere) {
         }
         ++parsed;
         const std::string href = url::serialize_url(*r);
-        // A space may stand inside an opaque path only.
-        EXPECT_TRUE(printable_ascii(href)) << testing::PrintToString(input) << " -> " << href;
+        EXPECT_TRUE(printable_ascii(href, r->opaque_path)) << testing::PrintToString(input) << " -> " << href;
         auto again = url::parse_url(href);
         ASSERT_TRUE(again) << testing::PrintToString(input) << " -> " << href << ": " << again.error();
         EXPECT_EQ(url::serialize_url(*again), href) << testing::PrintToString(input);
