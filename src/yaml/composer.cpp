@@ -1,0 +1,354 @@
+// The composer: the event stream of one text into one document of nodes.
+// Aliases are replayed from their anchored events, so every alias becomes a
+// copy; the replay is bounded in total events and in nesting of aliases, and
+// the composed tree in depth (nesting_depth_limit), which also bounds the
+// recursion here. Merge keys are applied and repeated keys refused once a
+// mapping is complete. Tags that change the content (!!binary) or that we
+// refuse (!include) are dealt with as each scalar is built.
+
+#include <string>
+#include <unordered_set>
+
+#include "text/unicode.h"
+#include "yaml/events.h"
+#include "yaml/messages.h"
+#include "yaml/reader.h"
+
+namespace yaml {
+
+namespace {
+
+using detail::Event;
+using detail::EventKind;
+
+constexpr std::string_view kBinaryTag = "tag:yaml.org,2002:binary";
+constexpr std::string_view kMergeTag = "tag:yaml.org,2002:merge";
+constexpr std::string_view kIncludeTag = "!include";
+
+// Base64 (RFC 4648, standard alphabet); white space between characters is
+// ignored, as YAML folds !!binary text over lines.
+bool decode_base64(std::string_view in, std::string& out) {
+  out.clear();
+  std::uint32_t acc = 0;
+  int bits = 0;
+  int pad = 0;
+  std::size_t count = 0;
+  for (char c : in) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+    int v;
+    if (c >= 'A' && c <= 'Z') {
+      v = c - 'A';
+    } else if (c >= 'a' && c <= 'z') {
+      v = c - 'a' + 26;
+    } else if (c >= '0' && c <= '9') {
+      v = c - '0' + 52;
+    } else if (c == '+') {
+      v = 62;
+    } else if (c == '/') {
+      v = 63;
+    } else if (c == '=') {
+      ++pad;
+      ++count;
+      if (pad > 2) return false;
+      continue;
+    } else {
+      return false;
+    }
+    if (pad) return false;  // data after padding
+    ++count;
+    acc = (acc << 6) | static_cast<std::uint32_t>(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out += static_cast<char>((acc >> bits) & 0xFF);
+    }
+  }
+  if (count % 4 != 0) return false;
+  return true;
+}
+
+bool is_merge_key(const Node& key) {
+  return key.kind == NodeKind::scalar && key.style == ScalarStyle::plain && key.text == "<<" &&
+         (key.tag.empty() || key.tag == kMergeTag);
+}
+
+std::string duplicate_key_message(const std::string& key) {
+  return "duplicate mapping key: " + key +
+         " (a key may be given once per mapping; duplicate_key_rule is set to refuse repeated keys)";
+}
+
+class Composer {
+ public:
+  Composer(const std::vector<Event>& events, const YamlParseOptions& options) : ev_(events), opt_(options) {}
+
+  bool compose(std::size_t& i, std::uint64_t depth, std::uint64_t replay_depth, Node& out);
+  const Error& error() const { return error_; }
+
+ private:
+  bool fail(std::string message, const Mark& mark) {
+    error_ = Error{std::move(message), mark};
+    return false;
+  }
+  bool count_replayed(std::uint64_t replay_depth) {
+    if (replay_depth == 0) return true;
+    if (++replayed_ > opt_.replayed_event_limit) {
+      return fail("alias replay limit exceeded: total_replayed_events=" + std::to_string(replayed_) + " > " +
+                      std::to_string(opt_.replayed_event_limit),
+                  ev_[0].pos.mark());
+    }
+    return true;
+  }
+  bool scalar(const Event& e, Node& out);
+  bool mapping(std::size_t& i, std::uint64_t depth, std::uint64_t replay_depth, Node& out);
+  bool finish_mapping(Node& out, std::vector<std::pair<std::size_t, Node>>& merges);
+
+  const std::vector<Event>& ev_;
+  const YamlParseOptions& opt_;
+  Error error_;
+  std::uint64_t replayed_ = 0;
+  std::vector<std::uint64_t> expansions_;
+};
+
+bool Composer::scalar(const Event& e, Node& out) {
+  out.kind = NodeKind::scalar;
+  out.style = e.style;
+  out.mark = e.pos.mark();
+  out.tag.assign(e.tag);
+  if (e.tag == kIncludeTag) return fail(std::string(msg::kIncludeScalar), out.mark);
+  if (e.tag == kBinaryTag && !opt_.binary_text_as_is) {
+    if (!decode_base64(e.value, out.text)) return fail(std::string(msg::kInvalidBinary), out.mark);
+    if (!text::is_valid_utf8(out.text)) return fail(std::string(msg::kBinaryNotUtf8), out.mark);
+    return true;
+  }
+  out.text.assign(e.value);
+  return true;
+}
+
+bool Composer::compose(std::size_t& i, std::uint64_t depth, std::uint64_t replay_depth, Node& out) {
+  const Event& e = ev_[i];
+  if (!count_replayed(replay_depth)) return false;
+  switch (e.kind) {
+    case EventKind::alias: {
+      ++i;
+      std::uint64_t inner = replay_depth + 1;
+      if (inner > opt_.replay_depth_limit) {
+        return fail("alias replay stack depth exceeded: depth=" + std::to_string(inner) + " > " +
+                        std::to_string(opt_.replay_depth_limit),
+                    e.pos.mark());
+      }
+      if (opt_.anchor_expansion_limit != UINT64_MAX) {
+        if (expansions_.empty()) expansions_.assign(ev_.size(), 0);
+        if (++expansions_[e.target] > opt_.anchor_expansion_limit) {
+          return fail(detail::budget_breached("anchor_expansion_limit", opt_.anchor_expansion_limit,
+                                              expansions_[e.target], "expansions of one anchor"),
+                      e.pos.mark());
+        }
+      }
+      std::size_t j = e.target;
+      return compose(j, depth, inner, out);
+    }
+    case EventKind::scalar:
+      ++i;
+      return scalar(e, out);
+    case EventKind::sequence_start: {
+      if (depth + 1 > opt_.nesting_depth_limit) {
+        return fail(detail::budget_breached("nesting_depth_limit", opt_.nesting_depth_limit, depth + 1,
+                                            "nested collections"),
+                    e.pos.mark());
+      }
+      if (e.tag == kIncludeTag) return fail(std::string(msg::kIncludeForm), e.pos.mark());
+      out.kind = NodeKind::sequence;
+      out.mark = e.pos.mark();
+      out.tag.assign(e.tag);
+      ++i;
+      while (ev_[i].kind != EventKind::sequence_end) {
+        out.items.emplace_back();
+        if (!compose(i, depth + 1, replay_depth, out.items.back())) return false;
+      }
+      ++i;
+      return count_replayed(replay_depth);
+    }
+    case EventKind::mapping_start:
+      if (depth + 1 > opt_.nesting_depth_limit) {
+        return fail(detail::budget_breached("nesting_depth_limit", opt_.nesting_depth_limit, depth + 1,
+                                            "nested collections"),
+                    e.pos.mark());
+      }
+      if (e.tag == kIncludeTag) return fail(std::string(msg::kIncludeForm), e.pos.mark());
+      return mapping(i, depth + 1, replay_depth, out);
+    default:
+      break;
+  }
+  return fail("unexpected event", e.pos.mark());
+}
+
+bool Composer::mapping(std::size_t& i, std::uint64_t depth, std::uint64_t replay_depth, Node& out) {
+  const Event& start = ev_[i];
+  out.kind = NodeKind::mapping;
+  out.mark = start.pos.mark();
+  out.tag.assign(start.tag);
+  ++i;
+  // Merge values, each with the number of own entries that preceded it.
+  std::vector<std::pair<std::size_t, Node>> merges;
+  bool merging = opt_.merge_key_rule == MergeKeyRule::merge;
+  while (ev_[i].kind != EventKind::mapping_end) {
+    Node key;
+    if (!compose(i, depth, replay_depth, key)) return false;
+    Node value;
+    if (!compose(i, depth, replay_depth, value)) return false;
+    if (merging && is_merge_key(key)) {
+      bool ok = value.kind == NodeKind::mapping;
+      if (value.kind == NodeKind::sequence) {
+        ok = true;
+        for (const Node& item : value.items) ok = ok && item.kind == NodeKind::mapping;
+      }
+      if (!ok) return fail(std::string(msg::kMergeValue), value.mark);
+      if (!merges.empty() && opt_.duplicate_key_rule == DuplicateKeyRule::refuse) {
+        return fail(duplicate_key_message(key.text), key.mark);
+      }
+      merges.emplace_back(out.entries.size(), std::move(value));
+      continue;
+    }
+    out.entries.emplace_back(std::move(key), std::move(value));
+  }
+  ++i;
+  if (!count_replayed(replay_depth)) return false;
+  return finish_mapping(out, merges);
+}
+
+// Refuses (or resolves) repeated keys among the mapping's own entries, then
+// inserts the merged entries that the mapping does not give itself.
+bool Composer::finish_mapping(Node& out, std::vector<std::pair<std::size_t, Node>>& merges) {
+  auto& entries = out.entries;
+  std::unordered_set<std::string_view> seen;
+  const bool small = entries.size() <= 16;
+  std::vector<bool> drop;
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    const Node& key = entries[k].first;
+    if (key.kind != NodeKind::scalar) continue;
+    std::size_t earlier = k;
+    if (small) {
+      for (std::size_t j = 0; j < k; ++j) {
+        if (entries[j].first.kind == NodeKind::scalar && entries[j].first.text == key.text &&
+            (drop.empty() || !drop[j])) {
+          earlier = j;
+          break;
+        }
+      }
+    } else if (!seen.insert(key.text).second) {
+      for (std::size_t j = 0; j < k; ++j) {
+        if (entries[j].first.kind == NodeKind::scalar && entries[j].first.text == key.text &&
+            (drop.empty() || !drop[j])) {
+          earlier = j;
+          break;
+        }
+      }
+    }
+    if (earlier == k) continue;
+    switch (opt_.duplicate_key_rule) {
+      case DuplicateKeyRule::refuse:
+        return fail(duplicate_key_message(key.text), key.mark);
+      case DuplicateKeyRule::keep_first:
+        if (drop.empty()) drop.assign(entries.size(), false);
+        drop[k] = true;
+        break;
+      case DuplicateKeyRule::keep_last:
+        if (drop.empty()) drop.assign(entries.size(), false);
+        drop[earlier] = true;
+        break;
+    }
+  }
+  if (!drop.empty()) {
+    std::vector<std::pair<Node, Node>> kept;
+    std::vector<std::size_t> new_index(entries.size() + 1, 0);
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+      new_index[k] = kept.size();
+      if (!drop[k]) kept.push_back(std::move(entries[k]));
+    }
+    new_index[entries.size()] = kept.size();
+    for (auto& m : merges) m.first = new_index[m.first];
+    entries = std::move(kept);
+  }
+  if (merges.empty()) return true;
+
+  std::unordered_set<std::string> own;
+  for (const auto& entry : entries) {
+    if (entry.first.kind == NodeKind::scalar) own.insert(entry.first.text);
+  }
+  std::vector<std::pair<Node, Node>> result;
+  result.reserve(entries.size());
+  std::size_t next = 0;
+  for (auto& m : merges) {
+    while (next < m.first) result.push_back(std::move(entries[next++]));
+    std::vector<Node*> sources;
+    if (m.second.kind == NodeKind::mapping) {
+      sources.push_back(&m.second);
+    } else {
+      for (Node& item : m.second.items) sources.push_back(&item);
+    }
+    for (Node* source : sources) {
+      for (auto& entry : source->entries) {
+        if (entry.first.kind == NodeKind::scalar) {
+          // Own keys win; among merged mappings the earlier one wins.
+          if (!own.insert(entry.first.text).second) continue;
+        }
+        result.push_back(std::move(entry));
+      }
+    }
+  }
+  while (next < entries.size()) result.push_back(std::move(entries[next++]));
+  entries = std::move(result);
+  return true;
+}
+
+}  // namespace
+
+namespace detail {
+
+YamlParseOptions effective_options(const YamlParseOptions& options) {
+  if (options.limits_present) return options;
+  YamlParseOptions o = options;
+  constexpr std::uint64_t kNone = UINT64_MAX;
+  o.comment_run_limit = kNone;
+  o.implicit_key_span_limit = 1024;  // a property of implicit keys in YAML itself
+  o.parser_nesting_limit = kNone;
+  o.event_limit = kNone;
+  o.alias_limit = kNone;
+  o.anchor_limit = kNone;
+  o.nesting_depth_limit = kNone;
+  o.document_limit = kNone;
+  o.node_limit = kNone;
+  o.scalar_byte_limit = kNone;
+  o.comment_byte_limit = kNone;
+  o.merge_key_limit = kNone;
+  o.alias_ratio_check = false;
+  o.replayed_event_limit = kNone;
+  o.replay_depth_limit = kNone;
+  return o;
+}
+
+}  // namespace detail
+
+text::Result<std::optional<Node>, Error> read_yaml_document(std::string_view input, const YamlParseOptions& options) {
+  const YamlParseOptions opt = detail::effective_options(options);
+  detail::EventStream stream;
+  if (auto r = detail::parse_events(input, opt, stream); !r) return text::unexpected(r.error());
+  if (stream.documents == 0) return std::optional<Node>();
+  const auto& ev = stream.events;
+  if (stream.documents > 1) {
+    std::size_t seen = 0;
+    for (const Event& e : ev) {
+      if (e.kind == EventKind::document_start && ++seen == 2) {
+        return text::unexpected(Error{std::string(msg::kMultipleDocuments), e.pos.mark()});
+      }
+    }
+  }
+  // ev: stream_start, document_start, node..., document_end, stream_end
+  Composer composer(ev, opt);
+  Node root;
+  std::size_t i = 2;
+  if (!composer.compose(i, 0, 0, root)) return text::unexpected(composer.error());
+  return std::optional<Node>(std::move(root));
+}
+
+}  // namespace yaml

@@ -1,0 +1,90 @@
+#pragma once
+// The event stream between the parser and the composer, and the parse of a
+// whole text into it. Not part of the reader's public face: the composer and
+// the conformance runner use it.
+//
+// Scalar values, names and tags are string_views into the input where the
+// text is taken as written, and into the stream's Arena where quoting,
+// escapes or folding changed it, so an event owns nothing by itself.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/result.h"
+#include "yaml/options.h"
+#include "yaml/reader.h"
+
+namespace yaml::detail {
+
+// Stable storage for texts that are not slices of the input. Blocks are never
+// moved, so views handed out stay valid as long as the arena lives.
+class Arena {
+ public:
+  std::string_view store(std::string_view s);
+
+ private:
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* cur_ = nullptr;
+  std::size_t left_ = 0;
+};
+
+// A 1-based position inside the input, small enough to keep one per event.
+struct Pos {
+  std::uint32_t line = 1;
+  std::uint32_t column = 1;
+  Mark mark() const { return Mark{line, column}; }
+};
+
+enum class EventKind : std::uint8_t {
+  stream_start,
+  stream_end,
+  document_start,
+  document_end,
+  sequence_start,
+  sequence_end,
+  mapping_start,
+  mapping_end,
+  scalar,
+  alias,
+};
+
+struct Event {
+  EventKind kind = EventKind::stream_start;
+  ScalarStyle style = ScalarStyle::plain;
+  bool explicit_marker = false;  // "---" on a document start, "..." on a document end
+  bool flow = false;             // flow style of a collection
+  Pos pos;
+  std::string_view anchor;
+  std::string_view tag;    // resolved: "tag:yaml.org,2002:str", "!local", "!" for the non-specific tag
+  std::string_view value;  // scalar text, or the alias name
+  std::uint32_t target = 0;  // alias: index of the anchored event
+};
+
+struct EventStream {
+  std::vector<Event> events;
+  Arena arena;
+  std::uint64_t documents = 0;
+};
+
+// The options as the reader applies them: with limits_present off, every
+// limit is lifted.
+YamlParseOptions effective_options(const YamlParseOptions& options);
+
+// Parses the whole text into events, enforcing the parser's limits and the
+// read budget (events, anchors, aliases, documents, nodes, scalar and comment
+// bytes, merge keys, the alias ratio). On failure `stream` holds the events
+// produced before it.
+text::Result<void, Error> parse_events(std::string_view input, const YamlParseOptions& options, EventStream& stream);
+
+// "budget breached: " and the description of the limit that a count passed.
+std::string budget_breached(std::string_view setting, std::uint64_t limit, std::uint64_t count,
+                            std::string_view counted);
+
+// The event in the yaml-test-suite line form ("+MAP {} &a <tag>", "=VAL :x").
+std::string event_line(const Event& event);
+
+}  // namespace yaml::detail

@@ -1,0 +1,930 @@
+// The YAML parser: tokens in, events out. A state machine with an explicit
+// stack of states (never recursion), so the nesting of the text costs heap,
+// bounded by parser_nesting_limit, and never the C++ stack.
+//
+// Grammar (YAML 1.2.2, in the shape the tokens give it):
+//   stream            ::= STREAM-START implicit_document? explicit_document* STREAM-END
+//   implicit_document ::= block_node DOCUMENT-END*
+//   explicit_document ::= DIRECTIVE* DOCUMENT-START block_node? DOCUMENT-END*
+//   block_node        ::= ALIAS | properties (block_content | indentless_sequence)? | block_content
+//   flow_node         ::= ALIAS | properties flow_content? | flow_content
+//   properties        ::= TAG ANCHOR? | ANCHOR TAG?
+//   block_sequence    ::= BLOCK-SEQUENCE-START (BLOCK-ENTRY block_node?)* BLOCK-END
+//   indentless_seq    ::= (BLOCK-ENTRY block_node?)+
+//   block_mapping     ::= BLOCK-MAPPING-START ((KEY block_node_or_indentless_sequence?)?
+//                          (VALUE block_node_or_indentless_sequence?)?)* BLOCK-END
+//   flow_sequence     ::= '[' (flow_entry ',')* flow_entry? ']'
+//   flow_mapping      ::= '{' (flow_pair ',')* flow_pair? '}'
+//   flow_entry        ::= flow_node | KEY flow_node? (VALUE flow_node?)?   (a single-pair mapping)
+//
+// While events are produced the read budget is kept: events, documents,
+// nodes, anchors, aliases, scalar bytes and merge keys; the alias ratio is
+// tested once the stream is complete. Aliases are resolved to the index of
+// their anchored event here, while the anchors of the document are known.
+
+#include <charconv>
+#include <cstring>
+#include <unordered_map>
+
+#include "yaml/events.h"
+#include "yaml/messages.h"
+#include "yaml/scanner.h"
+
+namespace yaml::detail {
+
+std::string_view Arena::store(std::string_view s) {
+  if (s.empty()) return {};
+  if (s.size() > left_) {
+    std::size_t size = s.size() > 32768 ? s.size() : 65536;
+    blocks_.emplace_back(new char[size]);
+    cur_ = blocks_.back().get();
+    left_ = size;
+  }
+  std::memcpy(cur_, s.data(), s.size());
+  std::string_view out(cur_, s.size());
+  cur_ += s.size();
+  left_ -= s.size();
+  return out;
+}
+
+std::string budget_breached(std::string_view setting, std::uint64_t limit, std::uint64_t count,
+                            std::string_view counted) {
+  std::string m = "budget breached: ";
+  m += setting;
+  m += " of ";
+  m += std::to_string(limit);
+  m += " exceeded (";
+  m += std::to_string(count);
+  m += ' ';
+  m += counted;
+  m += ')';
+  return m;
+}
+
+namespace {
+
+constexpr std::string_view kCoreTagPrefix = "tag:yaml.org,2002:";
+
+enum class State : std::uint8_t {
+  stream_start,
+  implicit_document_start,
+  document_start,
+  document_content,
+  document_end,
+  block_node,
+  block_node_or_indentless_sequence,
+  flow_node,
+  block_sequence_first_entry,
+  block_sequence_entry,
+  indentless_sequence_entry,
+  block_mapping_first_key,
+  block_mapping_key,
+  block_mapping_value,
+  flow_sequence_first_entry,
+  flow_sequence_entry,
+  flow_sequence_entry_mapping_key,
+  flow_sequence_entry_mapping_value,
+  flow_sequence_entry_mapping_end,
+  flow_mapping_first_key,
+  flow_mapping_key,
+  flow_mapping_value,
+  flow_mapping_empty_value,
+  end,
+};
+
+class Parser {
+ public:
+  Parser(std::string_view input, const YamlParseOptions& options, EventStream& out)
+      : scanner_(input, options, out.arena), opt_(options), out_(out) {}
+
+  text::Result<void, Error> run();
+
+ private:
+  bool fail(std::string_view message, Pos pos) {
+    if (!failed_) {
+      failed_ = true;
+      error_ = Error{std::string(message), pos.mark()};
+    }
+    return false;
+  }
+  const Token* peek() {
+    const Token* t = scanner_.peek();
+    if (!t && !failed_) {
+      failed_ = true;
+      error_ = scanner_.error();
+    }
+    return t;
+  }
+  void skip() { scanner_.skip(); }
+
+  bool emit(Event e);
+  bool step();
+  bool parse_stream_start();
+  bool parse_document_start(bool implicit);
+  bool parse_document_content();
+  bool parse_document_end();
+  bool parse_node(bool block, bool indentless_sequence);
+  bool parse_block_sequence_entry(bool first);
+  bool parse_indentless_sequence_entry();
+  bool parse_block_mapping_key(bool first);
+  bool parse_block_mapping_value();
+  bool parse_flow_sequence_entry(bool first);
+  bool parse_flow_sequence_entry_mapping_key();
+  bool parse_flow_sequence_entry_mapping_value();
+  bool parse_flow_sequence_entry_mapping_end();
+  bool parse_flow_mapping_key(bool first);
+  bool parse_flow_mapping_value(bool empty);
+  bool empty_scalar(Pos pos);
+  bool end_collection(EventKind kind, const Token& t, bool consume);
+  bool process_directives();
+  bool open_collection(Pos pos);
+  bool resolve_tag(const Token& t, std::string_view& tag);
+  bool eof_in_flow(const Token& t);
+
+  void push_state(State s) { states_.push_back(s); }
+  void pop_state() {
+    state_ = states_.back();
+    states_.pop_back();
+  }
+
+  Scanner scanner_;
+  const YamlParseOptions& opt_;
+  EventStream& out_;
+  bool failed_ = false;
+  Error error_;
+
+  State state_ = State::stream_start;
+  std::vector<State> states_;
+  std::uint64_t depth_ = 0;
+  bool key_node_ = false;             // the event being emitted is a mapping key
+  bool in_key_position_flag_ = false;  // the node about to be parsed is a mapping key
+  bool implicit_start_allowed_ = true;
+
+  std::vector<std::pair<std::string_view, std::string_view>> tag_directives_;
+  std::unordered_map<std::string_view, std::uint32_t> anchors_;
+
+  std::uint64_t events_ = 0;
+  std::uint64_t nodes_ = 0;
+  std::uint64_t anchor_count_ = 0;
+  std::uint64_t alias_count_ = 0;
+  std::uint64_t scalar_bytes_ = 0;
+  std::uint64_t merge_keys_ = 0;
+  Pos last_alias_;
+};
+
+bool Parser::emit(Event e) {
+  if (++events_ > opt_.event_limit) {
+    return fail(budget_breached("event_limit", opt_.event_limit, events_, "events"), e.pos);
+  }
+  switch (e.kind) {
+    case EventKind::document_start:
+      if (++out_.documents > opt_.document_limit) {
+        return fail(budget_breached("document_limit", opt_.document_limit, out_.documents, "documents"), e.pos);
+      }
+      anchors_.clear();
+      break;
+    case EventKind::scalar:
+      scalar_bytes_ += e.value.size();
+      if (scalar_bytes_ > opt_.scalar_byte_limit) {
+        return fail(budget_breached("scalar_byte_limit", opt_.scalar_byte_limit, scalar_bytes_, "scalar bytes"),
+                    e.pos);
+      }
+      if (key_node_ && e.style == ScalarStyle::plain && e.value == "<<" &&
+          (e.tag.empty() || e.tag == "tag:yaml.org,2002:merge")) {
+        if (++merge_keys_ > opt_.merge_key_limit) {
+          return fail(budget_breached("merge_key_limit", opt_.merge_key_limit, merge_keys_, "merge keys"), e.pos);
+        }
+      }
+      [[fallthrough]];
+    case EventKind::sequence_start:
+    case EventKind::mapping_start:
+      if (++nodes_ > opt_.node_limit) {
+        return fail(budget_breached("node_limit", opt_.node_limit, nodes_, "nodes"), e.pos);
+      }
+      break;
+    case EventKind::alias: {
+      if (++alias_count_ > opt_.alias_limit) {
+        return fail(budget_breached("alias_limit", opt_.alias_limit, alias_count_, "aliases"), e.pos);
+      }
+      if (++nodes_ > opt_.node_limit) {
+        return fail(budget_breached("node_limit", opt_.node_limit, nodes_, "nodes"), e.pos);
+      }
+      auto it = anchors_.find(e.value);
+      if (it == anchors_.end()) return fail(msg::kUnknownAnchor, e.pos);
+      e.target = it->second;
+      last_alias_ = e.pos;
+      break;
+    }
+    default:
+      break;
+  }
+  if (!e.anchor.empty()) {
+    if (++anchor_count_ > opt_.anchor_limit) {
+      return fail(budget_breached("anchor_limit", opt_.anchor_limit, anchor_count_, "anchors"), e.pos);
+    }
+    anchors_[e.anchor] = static_cast<std::uint32_t>(out_.events.size());
+  }
+  key_node_ = false;
+  out_.events.push_back(e);
+  return true;
+}
+
+text::Result<void, Error> Parser::run() {
+  while (state_ != State::end) {
+    if (!step()) return text::unexpected(error_);
+  }
+  if (opt_.alias_ratio_check && alias_count_ >= opt_.alias_ratio_threshold &&
+      alias_count_ > opt_.alias_ratio_factor * anchor_count_) {
+    std::string m = "budget breached: alias_ratio_factor of " + std::to_string(opt_.alias_ratio_factor) +
+                    " aliases per anchor exceeded (" + std::to_string(alias_count_) + " aliases for " +
+                    std::to_string(anchor_count_) + " anchors)";
+    return text::unexpected(Error{m, last_alias_.mark()});
+  }
+  return {};
+}
+
+bool Parser::step() {
+  switch (state_) {
+    case State::stream_start: return parse_stream_start();
+    case State::implicit_document_start: return parse_document_start(true);
+    case State::document_start: return parse_document_start(false);
+    case State::document_content: return parse_document_content();
+    case State::document_end: return parse_document_end();
+    case State::block_node: in_key_position_flag_ = false; return parse_node(true, false);
+    case State::block_node_or_indentless_sequence: in_key_position_flag_ = false; return parse_node(true, true);
+    case State::flow_node: in_key_position_flag_ = false; return parse_node(false, false);
+    case State::block_sequence_first_entry: return parse_block_sequence_entry(true);
+    case State::block_sequence_entry: return parse_block_sequence_entry(false);
+    case State::indentless_sequence_entry: return parse_indentless_sequence_entry();
+    case State::block_mapping_first_key: return parse_block_mapping_key(true);
+    case State::block_mapping_key: return parse_block_mapping_key(false);
+    case State::block_mapping_value: return parse_block_mapping_value();
+    case State::flow_sequence_first_entry: return parse_flow_sequence_entry(true);
+    case State::flow_sequence_entry: return parse_flow_sequence_entry(false);
+    case State::flow_sequence_entry_mapping_key: return parse_flow_sequence_entry_mapping_key();
+    case State::flow_sequence_entry_mapping_value: return parse_flow_sequence_entry_mapping_value();
+    case State::flow_sequence_entry_mapping_end: return parse_flow_sequence_entry_mapping_end();
+    case State::flow_mapping_first_key: return parse_flow_mapping_key(true);
+    case State::flow_mapping_key: return parse_flow_mapping_key(false);
+    case State::flow_mapping_value: return parse_flow_mapping_value(false);
+    case State::flow_mapping_empty_value: return parse_flow_mapping_value(true);
+    case State::end: return true;
+  }
+  return true;
+}
+
+bool Parser::parse_stream_start() {
+  const Token* t = peek();
+  if (!t) return false;
+  Event e;
+  e.kind = EventKind::stream_start;
+  e.pos = t->pos;
+  skip();
+  state_ = State::implicit_document_start;
+  return emit(e);
+}
+
+bool Parser::process_directives() {
+  bool version_seen = false;
+  tag_directives_.clear();
+  while (true) {
+    const Token* t = peek();
+    if (!t) return false;
+    if (t->kind == Tok::version_directive) {
+      if (version_seen) return fail(msg::kDuplicateVersion, t->pos);
+      if (t->major != 1) return fail(msg::kUnsupportedMajor, t->pos);
+      version_seen = true;
+    } else if (t->kind == Tok::tag_directive) {
+      for (const auto& d : tag_directives_) {
+        if (d.first == t->a) return fail(msg::kDuplicateTagDirective, t->pos);
+      }
+      tag_directives_.emplace_back(t->a, t->b);
+    } else if (t->kind != Tok::reserved_directive) {
+      return true;
+    }
+    skip();
+  }
+}
+
+bool Parser::parse_document_start(bool implicit) {
+  const Token* t = peek();
+  if (!t) return false;
+  while (t->kind == Tok::document_end) {
+    implicit_start_allowed_ = true;
+    skip();
+    if (!(t = peek())) return false;
+  }
+  if (t->kind == Tok::stream_end) {
+    Event e;
+    e.kind = EventKind::stream_end;
+    e.pos = t->pos;
+    skip();
+    state_ = State::end;
+    return emit(e);
+  }
+  bool directive = t->kind == Tok::version_directive || t->kind == Tok::tag_directive ||
+                   t->kind == Tok::reserved_directive;
+  if (!directive && t->kind != Tok::document_start) {
+    if (!implicit && !implicit_start_allowed_) return fail(msg::kExpectedDocumentStart, t->pos);
+    tag_directives_.clear();
+    Event e;
+    e.kind = EventKind::document_start;
+    e.pos = t->pos;
+    push_state(State::document_end);
+    state_ = State::block_node;
+    return emit(e);
+  }
+  if (!process_directives()) return false;
+  if (!(t = peek())) return false;
+  if (t->kind != Tok::document_start) return fail(msg::kExpectedDocumentStart, t->pos);
+  Event e;
+  e.kind = EventKind::document_start;
+  e.explicit_marker = true;
+  e.pos = t->pos;
+  skip();
+  push_state(State::document_end);
+  state_ = State::document_content;
+  return emit(e);
+}
+
+bool Parser::parse_document_content() {
+  const Token* t = peek();
+  if (!t) return false;
+  switch (t->kind) {
+    case Tok::version_directive:
+    case Tok::tag_directive:
+    case Tok::reserved_directive:
+    case Tok::document_start:
+    case Tok::document_end:
+    case Tok::stream_end:
+      pop_state();
+      return empty_scalar(t->pos);
+    default:
+      in_key_position_flag_ = false;
+      return parse_node(true, false);
+  }
+}
+
+bool Parser::parse_document_end() {
+  const Token* t = peek();
+  if (!t) return false;
+  Event e;
+  e.kind = EventKind::document_end;
+  e.pos = t->pos;
+  if (t->kind == Tok::document_end) {
+    e.explicit_marker = true;
+    skip();
+  } else if (t->kind == Tok::version_directive || t->kind == Tok::tag_directive ||
+             t->kind == Tok::reserved_directive) {
+    return fail(msg::kDirectiveNeedsDocumentEnd, t->pos);
+  }
+  implicit_start_allowed_ = e.explicit_marker;
+  state_ = State::document_start;
+  return emit(e);
+}
+
+bool Parser::empty_scalar(Pos pos) {
+  Event e;
+  e.kind = EventKind::scalar;
+  e.pos = pos;
+  return emit(e);
+}
+
+bool Parser::end_collection(EventKind kind, const Token& t, bool consume) {
+  Event e;
+  e.kind = kind;
+  e.pos = t.pos;
+  if (consume) skip();
+  --depth_;
+  pop_state();
+  return emit(e);
+}
+
+bool Parser::open_collection(Pos pos) {
+  if (++depth_ >= opt_.parser_nesting_limit) return fail(msg::kRecursionLimit, pos);
+  return true;
+}
+
+bool Parser::resolve_tag(const Token& t, std::string_view& tag) {
+  if (t.a.empty()) {  // verbatim
+    tag = t.b;
+    return true;
+  }
+  std::string_view prefix;
+  bool found = false;
+  for (const auto& d : tag_directives_) {
+    if (d.first == t.a) {
+      prefix = d.second;
+      found = true;
+      break;
+    }
+  }
+  if (!found) {
+    if (t.a == "!") {
+      prefix = "!";
+    } else if (t.a == "!!") {
+      prefix = kCoreTagPrefix;
+    } else {
+      return fail(msg::kHandleNotDeclared, t.pos);
+    }
+  }
+  if (t.a == "!" && t.b.empty()) {
+    tag = "!";  // the non-specific tag
+    return true;
+  }
+  std::string full(prefix);
+  full += t.b;
+  tag = out_.arena.store(full);
+  return true;
+}
+
+bool Parser::eof_in_flow(const Token& t) {
+  switch (state_) {
+    case State::flow_sequence_entry_mapping_key:
+    case State::flow_sequence_entry_mapping_value:
+    case State::flow_sequence_entry_mapping_end:
+      return fail(msg::kEofImplicitFlowMapping, t.pos);
+    default:
+      break;
+  }
+  for (auto it = states_.rbegin(); it != states_.rend(); ++it) {
+    switch (*it) {
+      case State::flow_sequence_entry:
+      case State::flow_sequence_first_entry:
+        return fail(msg::kEofFlowSequence, t.pos);
+      case State::flow_sequence_entry_mapping_key:
+      case State::flow_sequence_entry_mapping_value:
+      case State::flow_sequence_entry_mapping_end:
+        return fail(msg::kEofImplicitFlowMapping, t.pos);
+      case State::flow_mapping_key:
+      case State::flow_mapping_first_key:
+      case State::flow_mapping_value:
+      case State::flow_mapping_empty_value:
+        return fail(msg::kEofFlowMapping, t.pos);
+      default:
+        break;
+    }
+  }
+  return fail(msg::kUnexpectedEof, t.pos);
+}
+
+bool Parser::parse_node(bool block, bool indentless_sequence) {
+  key_node_ = in_key_position_flag_;
+  const Token* t = peek();
+  if (!t) return false;
+  if (t->kind == Tok::alias) {
+    Event e;
+    e.kind = EventKind::alias;
+    e.pos = t->pos;
+    e.value = t->a;
+    skip();
+    pop_state();
+    return emit(e);
+  }
+  std::string_view anchor;
+  std::string_view tag;
+  Pos props_pos = t->pos;
+  bool has_props = false;
+  for (int k = 0; k < 2; ++k) {
+    if (t->kind == Tok::anchor && anchor.empty()) {
+      anchor = t->a;
+    } else if (t->kind == Tok::tag && tag.empty()) {
+      if (!resolve_tag(*t, tag)) return false;
+    } else {
+      break;
+    }
+    has_props = true;
+    skip();
+    if (!(t = peek())) return false;
+  }
+  Event e;
+  e.anchor = anchor;
+  e.tag = tag;
+  e.pos = has_props ? props_pos : t->pos;  // a node starts at its properties
+  if (indentless_sequence && t->kind == Tok::block_entry) {
+    if (!open_collection(t->pos)) return false;
+    e.kind = EventKind::sequence_start;
+    state_ = State::indentless_sequence_entry;
+    return emit(e);
+  }
+  switch (t->kind) {
+    case Tok::scalar:
+      e.kind = EventKind::scalar;
+      e.style = t->style;
+      e.value = t->a;
+      skip();
+      pop_state();
+      return emit(e);
+    case Tok::flow_sequence_start:
+      if (!open_collection(t->pos)) return false;
+      e.kind = EventKind::sequence_start;
+      e.flow = true;
+      state_ = State::flow_sequence_first_entry;
+      return emit(e);
+    case Tok::flow_mapping_start:
+      if (!open_collection(t->pos)) return false;
+      e.kind = EventKind::mapping_start;
+      e.flow = true;
+      state_ = State::flow_mapping_first_key;
+      return emit(e);
+    case Tok::block_sequence_start:
+      if (!block) break;
+      if (!open_collection(t->pos)) return false;
+      e.kind = EventKind::sequence_start;
+      state_ = State::block_sequence_first_entry;
+      return emit(e);
+    case Tok::block_mapping_start:
+      if (!block) break;
+      if (!open_collection(t->pos)) return false;
+      e.kind = EventKind::mapping_start;
+      state_ = State::block_mapping_first_key;
+      return emit(e);
+    default:
+      break;
+  }
+  if (has_props) {
+    e.kind = EventKind::scalar;
+    e.pos = props_pos;
+    pop_state();
+    return emit(e);
+  }
+  if (t->kind == Tok::stream_end) return eof_in_flow(*t);
+  return fail(msg::kNodeContent, t->pos);
+}
+
+bool Parser::parse_block_sequence_entry(bool first) {
+  if (first) skip();
+  const Token* t = peek();
+  if (!t) return false;
+  if (t->kind == Tok::block_entry) {
+    Pos p = t->pos;
+    skip();
+    if (!(t = peek())) return false;
+    if (t->kind != Tok::block_entry && t->kind != Tok::block_end) {
+      push_state(State::block_sequence_entry);
+      in_key_position_flag_ = false;
+      return parse_node(true, false);
+    }
+    state_ = State::block_sequence_entry;
+    return empty_scalar(t->kind == Tok::block_end ? p : t->pos);
+  }
+  if (t->kind == Tok::block_end) {
+    return end_collection(EventKind::sequence_end, *t, true);
+  }
+  return fail(msg::kBlockCollectionDash, t->pos);
+}
+
+bool Parser::parse_indentless_sequence_entry() {
+  const Token* t = peek();
+  if (!t) return false;
+  if (t->kind == Tok::block_entry) {
+    Pos p = t->pos;
+    skip();
+    if (!(t = peek())) return false;
+    if (t->kind != Tok::block_entry && t->kind != Tok::key && t->kind != Tok::value && t->kind != Tok::block_end) {
+      push_state(State::indentless_sequence_entry);
+      in_key_position_flag_ = false;
+      return parse_node(true, false);
+    }
+    state_ = State::indentless_sequence_entry;
+    return empty_scalar(p);
+  }
+  return end_collection(EventKind::sequence_end, *t, false);
+}
+
+bool Parser::parse_block_mapping_key(bool first) {
+  if (first) skip();
+  const Token* t = peek();
+  if (!t) return false;
+  if (t->kind == Tok::key) {
+    Pos p = t->pos;
+    skip();
+    if (!(t = peek())) return false;
+    if (t->kind != Tok::key && t->kind != Tok::value && t->kind != Tok::block_end) {
+      push_state(State::block_mapping_value);
+      in_key_position_flag_ = true;
+      return parse_node(true, true);
+    }
+    state_ = State::block_mapping_value;
+    return empty_scalar(p);
+  }
+  if (t->kind == Tok::value) {
+    // ": value" with the key left out.
+    state_ = State::block_mapping_value;
+    return empty_scalar(t->pos);
+  }
+  if (t->kind == Tok::block_end) {
+    return end_collection(EventKind::mapping_end, *t, true);
+  }
+  if (t->kind == Tok::stream_end) return fail(msg::kEofBlockMapping, t->pos);
+  return fail(msg::kBlockMappingKey, t->pos);
+}
+
+bool Parser::parse_block_mapping_value() {
+  const Token* t = peek();
+  if (!t) return false;
+  if (t->kind == Tok::value) {
+    Pos p = t->pos;
+    skip();
+    if (!(t = peek())) return false;
+    if (t->kind != Tok::key && t->kind != Tok::value && t->kind != Tok::block_end) {
+      push_state(State::block_mapping_key);
+      in_key_position_flag_ = false;
+      return parse_node(true, true);
+    }
+    state_ = State::block_mapping_key;
+    return empty_scalar(t->kind == Tok::block_end ? p : t->pos);
+  }
+  state_ = State::block_mapping_key;
+  return empty_scalar(t->pos);
+}
+
+bool Parser::parse_flow_sequence_entry(bool first) {
+  if (first) skip();
+  const Token* t = peek();
+  if (!t) return false;
+  if (t->kind != Tok::flow_sequence_end) {
+    if (!first) {
+      if (t->kind == Tok::flow_entry) {
+        skip();
+        if (!(t = peek())) return false;
+      } else {
+        if (t->kind == Tok::stream_end) return fail(msg::kEofFlowSequence, t->pos);
+        return fail(msg::kFlowSequenceSeparator, t->pos);
+      }
+    }
+    if (t->kind == Tok::key || t->kind == Tok::value) {
+      if (!open_collection(t->pos)) return false;
+      Event e;
+      e.kind = EventKind::mapping_start;
+      e.flow = true;
+      e.pos = t->pos;
+      state_ = State::flow_sequence_entry_mapping_key;
+      if (t->kind == Tok::key) skip();
+      return emit(e);
+    }
+    if (t->kind == Tok::stream_end) return fail(msg::kEofFlowSequence, t->pos);
+    if (t->kind != Tok::flow_sequence_end) {
+      push_state(State::flow_sequence_entry);
+      in_key_position_flag_ = false;
+      return parse_node(false, false);
+    }
+  }
+  return end_collection(EventKind::sequence_end, *t, true);
+}
+
+bool Parser::parse_flow_sequence_entry_mapping_key() {
+  const Token* t = peek();
+  if (!t) return false;
+  if (t->kind != Tok::value && t->kind != Tok::flow_entry && t->kind != Tok::flow_sequence_end) {
+    push_state(State::flow_sequence_entry_mapping_value);
+    in_key_position_flag_ = true;
+    return parse_node(false, false);
+  }
+  state_ = State::flow_sequence_entry_mapping_value;
+  return empty_scalar(t->pos);
+}
+
+bool Parser::parse_flow_sequence_entry_mapping_value() {
+  const Token* t = peek();
+  if (!t) return false;
+  if (t->kind == Tok::value) {
+    skip();
+    if (!(t = peek())) return false;
+    if (t->kind != Tok::flow_entry && t->kind != Tok::flow_sequence_end) {
+      push_state(State::flow_sequence_entry_mapping_end);
+      in_key_position_flag_ = false;
+      return parse_node(false, false);
+    }
+  }
+  state_ = State::flow_sequence_entry_mapping_end;
+  return empty_scalar(t->pos);
+}
+
+bool Parser::parse_flow_sequence_entry_mapping_end() {
+  const Token* t = peek();
+  if (!t) return false;
+  Event e;
+  e.kind = EventKind::mapping_end;
+  e.flow = true;
+  e.pos = t->pos;
+  --depth_;
+  state_ = State::flow_sequence_entry;
+  return emit(e);
+}
+
+bool Parser::parse_flow_mapping_key(bool first) {
+  if (first) skip();
+  const Token* t = peek();
+  if (!t) return false;
+  if (t->kind != Tok::flow_mapping_end) {
+    if (!first) {
+      if (t->kind == Tok::flow_entry) {
+        skip();
+        if (!(t = peek())) return false;
+      } else {
+        if (t->kind == Tok::stream_end) return fail(msg::kEofFlowMapping, t->pos);
+        return fail(msg::kFlowMappingSeparator, t->pos);
+      }
+    }
+    if (t->kind == Tok::key) {
+      Pos p = t->pos;
+      skip();
+      if (!(t = peek())) return false;
+      if (t->kind != Tok::value && t->kind != Tok::flow_entry && t->kind != Tok::flow_mapping_end) {
+        push_state(State::flow_mapping_value);
+        in_key_position_flag_ = true;
+        return parse_node(false, false);
+      }
+      state_ = State::flow_mapping_value;
+      return empty_scalar(t->kind == Tok::value ? t->pos : p);
+    }
+    if (t->kind == Tok::value) {
+      state_ = State::flow_mapping_value;
+      return empty_scalar(t->pos);
+    }
+    if (t->kind == Tok::stream_end) return fail(msg::kEofFlowMapping, t->pos);
+    if (t->kind != Tok::flow_mapping_end) {
+      push_state(State::flow_mapping_empty_value);
+      in_key_position_flag_ = true;
+      return parse_node(false, false);
+    }
+  }
+  return end_collection(EventKind::mapping_end, *t, true);
+}
+
+bool Parser::parse_flow_mapping_value(bool empty) {
+  const Token* t = peek();
+  if (!t) return false;
+  if (empty) {
+    state_ = State::flow_mapping_key;
+    return empty_scalar(t->pos);
+  }
+  if (t->kind == Tok::value) {
+    skip();
+    if (!(t = peek())) return false;
+    if (t->kind != Tok::flow_entry && t->kind != Tok::flow_mapping_end) {
+      push_state(State::flow_mapping_key);
+      in_key_position_flag_ = false;
+      return parse_node(false, false);
+    }
+  }
+  state_ = State::flow_mapping_key;
+  return empty_scalar(t->pos);
+}
+
+}  // namespace
+
+namespace {
+
+// The stream must be UTF-8 made of printable characters (YAML 1.2.2 section
+// 5.1, c-printable); the scanner relies on it.
+bool find_bad_character(std::string_view s, std::size_t& at, std::size_t& len) {
+  const std::size_t n = s.size();
+  std::size_t i = 0;
+  while (i < n) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 && c < 0x7F) {
+      ++i;
+      continue;
+    }
+    if (c == '\t' || c == '\n' || c == '\r') {
+      ++i;
+      continue;
+    }
+    at = i;
+    len = 1;
+    if (c < 0x80) return true;
+    int k;
+    std::uint32_t cp;
+    if ((c & 0xE0) == 0xC0) {
+      k = 2;
+      cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      k = 3;
+      cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      k = 4;
+      cp = c & 0x07;
+    } else {
+      return true;
+    }
+    if (i + k > n) return true;
+    for (int j = 1; j < k; ++j) {
+      auto t = static_cast<unsigned char>(s[i + j]);
+      if ((t & 0xC0) != 0x80) return true;
+      cp = (cp << 6) | (t & 0x3F);
+    }
+    bool overlong = (k == 2 && cp < 0x80) || (k == 3 && cp < 0x800) || (k == 4 && cp < 0x10000);
+    bool printable = cp == 0x85 || (cp >= 0xA0 && cp <= 0xD7FF) || (cp >= 0xE000 && cp <= 0xFFFD) ||
+                     (cp >= 0x10000 && cp <= 0x10FFFF);
+    if (overlong || !printable) {
+      len = static_cast<std::size_t>(k);
+      return true;
+    }
+    i += static_cast<std::size_t>(k);
+  }
+  return false;
+}
+
+Error bad_character_error(std::string_view s, std::size_t at, std::size_t len) {
+  Pos pos;
+  for (std::size_t i = 0; i < at; ++i) {
+    if (s[i] == '\n' || (s[i] == '\r' && (i + 1 >= s.size() || s[i + 1] != '\n'))) {
+      ++pos.line;
+      pos.column = 1;
+    } else if (s[i] != '\r' && (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+      ++pos.column;
+    }
+  }
+  static const char* hex = "0123456789abcdef";
+  std::string m = "unexpected character: `";
+  for (std::size_t i = at; i < at + len; ++i) {
+    auto c = static_cast<unsigned char>(s[i]);
+    m += "\\x";
+    m += hex[c >> 4];
+    m += hex[c & 0xF];
+  }
+  m += '\'';
+  return Error{m, pos.mark()};
+}
+
+}  // namespace
+
+text::Result<void, Error> parse_events(std::string_view input, const YamlParseOptions& options, EventStream& stream) {
+  std::size_t at = 0, len = 0;
+  if (find_bad_character(input, at, len)) return text::unexpected(bad_character_error(input, at, len));
+  const YamlParseOptions opt = effective_options(options);
+  Parser parser(input, opt, stream);
+  return parser.run();
+}
+
+namespace {
+
+void append_escaped(std::string& out, std::string_view s) {
+  for (char c : s) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      case '\b': out += "\\b"; break;
+      case '\0': out += "\\0"; break;
+      default: out += c;
+    }
+  }
+}
+
+void append_properties(std::string& out, const Event& e) {
+  if (!e.anchor.empty()) {
+    out += " &";
+    out += e.anchor;
+  }
+  if (!e.tag.empty()) {
+    out += " <";
+    out += e.tag;
+    out += '>';
+  }
+}
+
+}  // namespace
+
+std::string event_line(const Event& e) {
+  std::string out;
+  switch (e.kind) {
+    case EventKind::stream_start: return "+STR";
+    case EventKind::stream_end: return "-STR";
+    case EventKind::document_start: return e.explicit_marker ? "+DOC ---" : "+DOC";
+    case EventKind::document_end: return e.explicit_marker ? "-DOC ..." : "-DOC";
+    case EventKind::sequence_start:
+      out = e.flow ? "+SEQ []" : "+SEQ";
+      append_properties(out, e);
+      return out;
+    case EventKind::sequence_end: return "-SEQ";
+    case EventKind::mapping_start:
+      out = e.flow ? "+MAP {}" : "+MAP";
+      append_properties(out, e);
+      return out;
+    case EventKind::mapping_end: return "-MAP";
+    case EventKind::alias:
+      out = "=ALI *";
+      out += e.value;
+      return out;
+    case EventKind::scalar: {
+      out = "=VAL";
+      append_properties(out, e);
+      switch (e.style) {
+        case ScalarStyle::plain: out += " :"; break;
+        case ScalarStyle::single_quoted: out += " '"; break;
+        case ScalarStyle::double_quoted: out += " \""; break;
+        case ScalarStyle::literal: out += " |"; break;
+        case ScalarStyle::folded: out += " >"; break;
+      }
+      append_escaped(out, e.value);
+      return out;
+    }
+  }
+  return out;
+}
+
+}  // namespace yaml::detail

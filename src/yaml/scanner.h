@@ -1,0 +1,165 @@
+#pragma once
+// The YAML tokenizer: bytes in, tokens out, one at a time on demand. Private
+// to the reader; the parser (parser.cpp) is its only user.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "yaml/events.h"
+
+namespace yaml::detail {
+
+enum class Tok : std::uint8_t {
+  stream_start,
+  stream_end,
+  version_directive,   // a: the version text; major/minor
+  tag_directive,       // a: handle, b: prefix
+  reserved_directive,  // a: the name
+  document_start,
+  document_end,
+  block_sequence_start,
+  block_mapping_start,
+  block_end,
+  flow_sequence_start,
+  flow_sequence_end,
+  flow_mapping_start,
+  flow_mapping_end,
+  block_entry,
+  flow_entry,
+  key,
+  value,
+  alias,   // a: name
+  anchor,  // a: name
+  tag,     // a: handle ("" for a verbatim tag), b: suffix (percent escapes decoded)
+  scalar,  // a: value, style
+};
+
+struct Token {
+  Tok kind = Tok::stream_start;
+  ScalarStyle style = ScalarStyle::plain;
+  Pos pos;
+  std::string_view a;
+  std::string_view b;
+  int major = 0;
+  int minor = 0;
+};
+
+class Scanner {
+ public:
+  Scanner(std::string_view input, const YamlParseOptions& options, Arena& arena);
+
+  // The next token, scanned on demand; nullptr after a failure (see error()).
+  const Token* peek();
+  // Consumes the token that peek() returned.
+  void skip();
+  const Error& error() const { return error_; }
+  // The position just past the last consumed token: where the reader stands.
+  Pos here() const { return Pos{line_, col_ + 1}; }
+
+ private:
+  struct SimpleKey {
+    bool possible = false;
+    bool required = false;
+    bool after_tab = false;
+    bool went_stale = false;  // dropped because a flow sequence entry ran over a line
+    std::size_t token_number = 0;
+    Pos pos;
+    std::uint32_t col = 0;  // 0-based column
+    std::uint32_t line = 0;
+  };
+
+  bool fail(std::string_view message, Pos pos);
+  bool fail_here(std::string_view message) { return fail(message, here()); }
+
+  // Cursor.
+  bool eof(std::size_t ahead = 0) const { return pos_ + ahead >= in_.size(); }
+  char at(std::size_t ahead = 0) const { return pos_ + ahead < in_.size() ? in_[pos_ + ahead] : '\0'; }
+  bool blank(std::size_t ahead = 0) const {
+    char c = at(ahead);
+    return c == ' ' || c == '\t';
+  }
+  bool brk(std::size_t ahead = 0) const {
+    char c = at(ahead);
+    return c == '\n' || c == '\r';
+  }
+  bool blankz(std::size_t ahead = 0) const { return eof(ahead) || blank(ahead) || brk(ahead); }
+  bool flow_indicator(std::size_t ahead = 0) const;
+  bool document_indicator() const;
+  void advance();                   // one character (not a line break)
+  void advance_bytes(std::size_t n);  // n bytes of non-break characters
+  void skip_break();                // one line break (CRLF counts as one)
+  std::size_t char_len() const;
+
+  // Token machinery.
+  bool fetch_more_tokens();
+  bool fetch_next_token();
+  bool stale_simple_keys();
+  bool save_simple_key();
+  bool remove_simple_key();
+  void push(Token t) { queue_.push_back(t); }
+  void insert_at(std::size_t token_number, Token t);
+  void roll_indent(std::int64_t column, std::int64_t number, Tok kind, Pos pos);
+  void unroll_indent(std::int64_t column);
+  bool scan_to_next_token();
+  bool scan_comment();
+  bool check_line_prefix(bool& after_tab);
+
+  bool fetch_stream_start();
+  bool fetch_stream_end();
+  bool fetch_directive();
+  bool fetch_document_indicator(Tok kind);
+  bool fetch_flow_start(Tok kind, char bracket);
+  bool fetch_flow_end(Tok kind, char bracket);
+  bool fetch_flow_entry();
+  bool fetch_block_entry(bool after_tab);
+  bool fetch_key(bool after_tab);
+  bool fetch_value(bool after_tab);
+  bool fetch_anchor(Tok kind);
+  bool fetch_tag();
+  bool fetch_block_scalar(bool literal);
+  bool fetch_quoted(bool single);
+  bool fetch_plain();
+
+  bool scan_directive_tail();
+  bool scan_tag_uri(bool verbatim, bool directive, std::string& out);
+  bool scan_block_breaks(std::int64_t& indent, std::string& breaks, std::int64_t& max_blank);
+  bool scan_escape(std::string& out);
+  bool check_comment_run(Pos pos);
+
+  std::string_view in_;
+  const YamlParseOptions& opt_;
+  Arena& arena_;
+  std::size_t pos_ = 0;
+  std::uint32_t line_ = 1;
+  std::uint32_t col_ = 0;  // 0-based, in Unicode scalar values
+
+  std::vector<Token> queue_;
+  std::size_t head_ = 0;
+  std::size_t tokens_parsed_ = 0;
+  bool stream_start_produced_ = false;
+  bool stream_end_produced_ = false;
+  bool failed_ = false;
+
+  std::int64_t indent_ = -1;
+  std::vector<std::int64_t> indents_;
+  bool simple_key_allowed_ = false;
+  std::vector<SimpleKey> simple_keys_;
+  std::vector<char> brackets_;  // open flow brackets, innermost last
+  bool adjacent_value_ = false;  // last token ends a JSON-like node
+  bool token_after_tab_ = false;  // a tab separates the token being scanned from what precedes it
+  Tok last_kind_ = Tok::stream_start;
+  bool in_document_ = false;  // content or "---" seen since the last "..."
+
+  std::uint64_t comment_run_ = 0;
+  std::uint64_t comment_bytes_ = 0;
+
+  std::string scratch_;
+  std::string scratch2_;
+  std::string scratch3_;
+  Error error_;
+};
+
+}  // namespace yaml::detail

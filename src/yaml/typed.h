@@ -1,0 +1,45 @@
+#pragma once
+// Helpers for readers that walk composed nodes into typed records: the
+// untyped reading of one scalar, the description of a node in "invalid type"
+// messages, and failures positioned at a node.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "yaml/options.h"
+#include "yaml/reader.h"
+
+namespace yaml {
+
+enum class ScalarKind : std::uint8_t { null, boolean, unsigned_integer, signed_integer, floating, text };
+
+// A scalar node read under the untyped rules. A non-finite floating-point
+// value is reported as floating with non_finite set (node_to_value refuses
+// it; a description shows it).
+struct ScalarValue {
+  ScalarKind kind = ScalarKind::text;
+  bool boolean = false;
+  std::uint64_t unsigned_integer = 0;
+  std::int64_t signed_integer = 0;
+  double floating = 0.0;
+  bool non_finite = false;
+};
+
+ScalarValue classify_scalar(const Node& node, const YamlParseOptions& options);
+
+// The value found, as "invalid type: {}, expected {}" shows it: "null",
+// "boolean `true`", "integer `5`", "floating point `1.5`", "string \"abc\""
+// (with \" \\ \n \t \r and \u{..} escapes), "sequence", "map".
+std::string describe_node(const Node& node, const YamlParseOptions& options);
+
+// A failure at the node's position.
+Error error_at(const Node& node, std::string message);
+// "invalid type: <description>, expected <expected>" at the node.
+Error invalid_type(const Node& node, std::string_view expected, const YamlParseOptions& options);
+// The failure for a null where text is required (also used for null mapping
+// keys): "invalid type: null, expected a string (...)", advising to declare
+// the field optional.
+Error null_as_text(const Node& node);
+
+}  // namespace yaml

@@ -1,0 +1,304 @@
+// The YAML reader as its callers see it: untyped scalar rules, documents,
+// keys, merges, anchors, tags, syntax failures with their positions, and the
+// failure text.
+
+#include "yaml/reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "json/writer.h"
+#include "yaml/typed.h"
+
+namespace {
+
+using json::JsonValue;
+
+const yaml::YamlParseOptions kOptions = yaml::default_yaml_options();
+
+std::string dump(const JsonValue& v) {
+  std::string out;
+  json::write_json(out, v);
+  return out;
+}
+
+// Reads `text` and returns the value as compact JSON, or "error L:C: message".
+std::string read(std::string_view text) {
+  auto r = yaml::read_yaml_value(text, kOptions);
+  if (r) return dump(*r);
+  std::string out = "error ";
+  if (r.error().mark) {
+    out += std::to_string(r.error().mark->line) + ":" + std::to_string(r.error().mark->column) + ": ";
+  }
+  return out + r.error().message;
+}
+
+// ---------------------------------------------------------------------------
+// Untyped scalars: each row is the scalar as written after "v: " and the
+// value it must give, kind included.
+
+struct ScalarRow {
+  const char* scalar;
+  JsonValue value;
+};
+
+const ScalarRow kScalars[] = {
+    // Nulls.
+    {"", nullptr},
+    {"~", nullptr},
+    {"null", nullptr},
+    {"NULL", nullptr},
+    {"nUlL", nullptr},
+    {"'null'", "null"},
+    {"\"null\"", "null"},
+    {"''", ""},
+    {"|", nullptr},
+    {"!!null ''", nullptr},
+    {"!!str ~", "~"},
+    // Booleans.
+    {"yes", true},
+    {"No", false},
+    {"ON", true},
+    {"off", false},
+    {"Y", true},
+    {"n", false},
+    {"TrUe", true},
+    {"false", false},
+    {"'yes'", "yes"},
+    {"yess", "yess"},
+    // Integers.
+    {"42", std::uint64_t{42}},
+    {"-42", std::int64_t{-42}},
+    {"+42", std::uint64_t{42}},
+    {"0", std::uint64_t{0}},
+    {"-0", std::int64_t{0}},
+    {"0x1F", std::uint64_t{31}},
+    {"0X1f", std::uint64_t{31}},
+    {"0o17", std::uint64_t{15}},
+    {"0b101", std::uint64_t{5}},
+    {"0x1_F", std::uint64_t{31}},
+    {"1_000", std::uint64_t{1000}},
+    {"18446744073709551615", std::uint64_t{18446744073709551615u}},
+    {"-9223372036854775808", std::int64_t{INT64_MIN}},
+    {"-0x10", std::int64_t{-16}},
+    {"1__0", "1__0"},
+    {"_1", "_1"},
+    {"1_", "1_"},
+    {"0x_1F", "0x_1F"},
+    {"0x", "0x"},
+    {"0o8", "0o8"},
+    {"0xFFFFFFFFFFFFFFFFF", "0xFFFFFFFFFFFFFFFFF"},
+    // Too large for 64 bits: a floating-point number.
+    {"18446744073709551616", 18446744073709551616.0},
+    {"-9223372036854775809", -9223372036854775809.0},
+    // Floating-point numbers.
+    {"007", 7.0},
+    {"-007", -7.0},
+    {"1.5", 1.5},
+    {".5", 0.5},
+    {"+.5", 0.5},
+    {"1.", 1.0},
+    {"1e3", 1000.0},
+    {"-2.5E-2", -0.025},
+    {"1e-400", 0.0},
+    {"1_0.5", "1_0.5"},
+    {".", "."},
+    {"1e", "1e"},
+    // Words that are not numbers.
+    {"inf", "inf"},
+    {"nan", "nan"},
+    {"infinity", "infinity"},
+    // Quoted and block scalars stay text.
+    {"'42'", "42"},
+    {"\"1.5\"", "1.5"},
+    {"|\n  42", "42"},
+    {">\n  true\n", "true\n"},
+    {"!!str 42", "42"},
+    {"hello world", "hello world"},
+};
+
+TEST(YamlScalars, UntypedRules) {
+  for (const auto& row : kScalars) {
+    std::string text = std::string("v: ") + row.scalar;
+    SCOPED_TRACE(text);
+    auto r = yaml::read_yaml_value(text, kOptions);
+    ASSERT_TRUE(r.has_value()) << r.error().message;
+    const JsonValue* v = r->find("v");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->kind(), row.value.kind());
+    EXPECT_EQ(*v, row.value) << dump(*v);
+  }
+}
+
+TEST(YamlScalars, NonFiniteFloatsAreRefused) {
+  for (const char* scalar : {".inf", "-.Inf", "+.INF", ".NaN", "-.nan", "1e999", "-1e999"}) {
+    std::string text = std::string("v: ") + scalar;
+    SCOPED_TRACE(text);
+    auto r = yaml::read_yaml_value(text, kOptions);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().message.rfind(std::string("non-finite float `") + scalar + "`", 0), 0u) << r.error().message;
+    EXPECT_NE(r.error().message.find("refuse_untyped_non_finite"), std::string::npos);
+    ASSERT_TRUE(r.error().mark);
+    EXPECT_EQ(r.error().mark->line, 1u);
+    EXPECT_EQ(r.error().mark->column, 4u);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Documents, keys, merges, anchors and tags.
+
+struct ReadRow {
+  const char* text;
+  const char* expected;  // compact JSON, or "error L:C: message"
+};
+
+const ReadRow kReads[] = {
+    // Documents.
+    {"", "null"},
+    {"# only a comment\n\n", "null"},
+    {"---\n", "null"},
+    {"--- a\n...\n", "\"a\""},
+    {"a: 1\n---\nb: 2\n",
+     "error 2:1: multiple YAML documents detected; read the text as a stream of several documents to accept more "
+     "than one"},
+    // Keys are text as written.
+    {"1: a\ntrue: b\n0x10: c\n~x: d\n", "{\"0x10\":\"c\",\"1\":\"a\",\"true\":\"b\",\"~x\":\"d\"}"},
+    {"? - a\n: b\n", "error 1:3: invalid type: sequence, expected a string"},
+    {"~: a\n",
+     "error 1:1: invalid type: null, expected a string (a null cannot be read as text; declare the field optional "
+     "to accept a null)"},
+    // Repeated keys.
+    {"a: 1\nb: 2\na: 1\n",
+     "error 3:1: duplicate mapping key: a (a key may be given once per mapping; duplicate_key_rule is set to refuse "
+     "repeated keys)"},
+    {"{x: 1, 'x': 2}",
+     "error 1:8: duplicate mapping key: x (a key may be given once per mapping; duplicate_key_rule is set to refuse "
+     "repeated keys)"},
+    // Merge keys: own keys win wherever they stand; earlier merged mappings win.
+    {"base: &b {x: 1, y: 2}\nm:\n  x: 9\n  <<: *b\n", "{\"base\":{\"x\":1,\"y\":2},\"m\":{\"x\":9,\"y\":2}}"},
+    {"a: &a {x: 1}\nb: &b {x: 2, y: 2}\nm:\n  <<: [*a, *b]\n", "{\"a\":{\"x\":1},\"b\":{\"x\":2,\"y\":2},\"m\":{\"x\":1,\"y\":2}}"},
+    {"m:\n  <<: {k: v}\n", "{\"m\":{\"k\":\"v\"}}"},
+    {"m:\n  <<: 3\n", "error 2:7: YAML merge value must be mapping or sequence of mappings"},
+    {"m:\n  <<: [{a: 1}, 2]\n", "error 2:7: YAML merge value must be mapping or sequence of mappings"},
+    {"m:\n  '<<': 3\n", "{\"m\":{\"<<\":3}}"},
+    // Anchors and aliases are copies.
+    {"a: &x [1, {b: c}]\nd: *x\n", "{\"a\":[1,{\"b\":\"c\"}],\"d\":[1,{\"b\":\"c\"}]}"},
+    {"a: *nope\n", "error 1:4: while parsing node, found unknown anchor"},
+    {"- &a p\n- &a q\n- *a\n", "[\"p\",\"q\",\"q\"]"},
+    // Tags.
+    {"v: !!binary aGVsbG8=\n", "{\"v\":\"hello\"}"},
+    {"v: !!binary |\n  aGVs\n  bG8=\n", "{\"v\":\"hello\"}"},
+    {"v: !!binary a?b=\n", "error 1:4: invalid !!binary base64"},
+    {"v: !!binary /w==\n",
+     "error 1:4: !!binary decoded bytes are not valid UTF-8; set binary_text_as_is to keep the !!binary text as "
+     "written"},
+    {"v: !include other.yaml\n", "error 1:4: No include resolver set for parser stack."},
+    {"v: !include {path: x}\n", "error 1:4: !include currently only supports the scalar form: !include <path>"},
+    {"v: !custom 5\n", "{\"v\":5}"},
+    {"%TAG !e! tag:example.com,2000:\n---\nv: !e!x 5\n", "{\"v\":5}"},
+    // Scalar styles.
+    {"v: \"a\\tb\\u00e9\\U0001F600\\x41\"\n", "{\"v\":\"a\\tb\xc3\xa9\xf0\x9f\x98\x80" "A\"}"},
+    {"v: \"\\ud83d\\ude00\"\n", "{\"v\":\"\xf0\x9f\x98\x80\"}"},
+    {"v: 'it''s'\n", "{\"v\":\"it's\"}"},
+    {"v: a\n  b\n\n  c\n", "{\"v\":\"a b\\nc\"}"},
+    {"v: >-\n  a\n  b\n\n  c\n", "{\"v\":\"a b\\nc\"}"},
+    {"v: |+\n  a\n\n", "{\"v\":\"a\\n\\n\"}"},
+    {"\xEF\xBB\xBFv: 1\n", "{\"v\":1}"},
+};
+
+TEST(YamlRead, DocumentsKeysMergesAnchorsTags) {
+  for (const auto& row : kReads) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(read(row.text), row.expected);
+  }
+}
+
+TEST(YamlRead, NoDocumentIsNullopt) {
+  auto r = yaml::read_yaml_document("  # nothing\n", kOptions);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_FALSE(r->has_value());
+  auto explicit_null = yaml::read_yaml_document("--- ~\n", kOptions);
+  ASSERT_TRUE(explicit_null.has_value());
+  ASSERT_TRUE(explicit_null->has_value());
+  EXPECT_TRUE((*explicit_null)->is_null());
+}
+
+TEST(YamlRead, MappingRoot) {
+  auto empty = yaml::read_yaml_mapping("", kOptions);
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_EQ(dump(*empty), "{}");
+  auto tilde = yaml::read_yaml_mapping("~\n", kOptions);
+  ASSERT_TRUE(tilde.has_value());
+  EXPECT_EQ(dump(*tilde), "{}");
+  auto seq = yaml::read_yaml_mapping("- a\n", kOptions);
+  ASSERT_FALSE(seq.has_value());
+  EXPECT_EQ(seq.error().message, "invalid type: sequence, expected a map");
+}
+
+TEST(YamlRead, NodesKeepPositionsAndStyles) {
+  auto r = yaml::read_yaml_document("a:\n  - 'x'\n  - |\n    y\n", kOptions);
+  ASSERT_TRUE(r.has_value() && r->has_value());
+  const yaml::Node& root = **r;
+  ASSERT_EQ(root.kind, yaml::NodeKind::mapping);
+  ASSERT_EQ(root.entries.size(), 1u);
+  const yaml::Node& seq = root.entries[0].second;
+  ASSERT_EQ(seq.items.size(), 2u);
+  EXPECT_EQ(seq.items[0].style, yaml::ScalarStyle::single_quoted);
+  EXPECT_EQ(seq.items[0].mark.line, 2u);
+  EXPECT_EQ(seq.items[0].mark.column, 5u);
+  EXPECT_EQ(seq.items[1].style, yaml::ScalarStyle::literal);
+  EXPECT_EQ(seq.items[1].text, "y\n");
+  EXPECT_FALSE(seq.items[1].is_empty_block_scalar());
+}
+
+TEST(YamlRead, EmptyBlockScalarAndNulls) {
+  auto r = yaml::read_yaml_document("a: |\nb: >-\nc:\nd: ''\n", kOptions);
+  ASSERT_TRUE(r.has_value() && r->has_value());
+  const auto& e = (**r).entries;
+  EXPECT_TRUE(e[0].second.is_empty_block_scalar());
+  EXPECT_FALSE(e[0].second.is_null());
+  EXPECT_TRUE(e[1].second.is_empty_block_scalar());
+  EXPECT_TRUE(e[2].second.is_null());
+  EXPECT_FALSE(e[3].second.is_null());
+  EXPECT_FALSE(e[3].second.is_empty_block_scalar());
+}
+
+// The description of a node in "invalid type" messages.
+TEST(YamlTyped, DescribeNode) {
+  struct Row {
+    const char* text;
+    const char* description;
+  };
+  const Row rows[] = {
+      {"abc", "string \"abc\""},
+      {"'a\"b\\\\c'", "string \"a\\\"b\\\\\\\\c\""},
+      {"5", "integer `5`"},
+      {"-5", "integer `-5`"},
+      {"1.5", "floating point `1.5`"},
+      {"007", "floating point `7.0`"},
+      {".inf", "floating point `.inf`"},
+      {"true", "boolean `true`"},
+      {"off", "boolean `false`"},
+      {"~", "null"},
+      {"'5'", "string \"5\""},
+      {"[1]", "sequence"},
+      {"{a: 1}", "map"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    auto r = yaml::read_yaml_document(row.text, kOptions);
+    ASSERT_TRUE(r.has_value() && r->has_value());
+    EXPECT_EQ(yaml::describe_node(**r, kOptions), row.description);
+  }
+  auto r = yaml::read_yaml_document("a:\n  b: [1]\n", kOptions);
+  ASSERT_TRUE(r.has_value() && r->has_value());
+  yaml::Error e = yaml::invalid_type((**r).entries[0].second.entries[0].second, "a string", kOptions);
+  EXPECT_EQ(e.message, "invalid type: sequence, expected a string");
+  ASSERT_TRUE(e.mark);
+  EXPECT_EQ(e.mark->line, 2u);
+  EXPECT_EQ(e.mark->column, 6u);
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// The public YAML test suite, run as data: every case that must be refused is
+// refused by the parser, and the parser events of the valid cases match the
+// suite's event lines. Valid cases known to differ are listed, each with its
+// reason, in yaml_conformance_skips.txt next to this file; the list must stay
+// exact (a listed case that now matches fails the test too).
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "json/reader.h"
+#include "yaml/events.h"
+
+namespace {
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string here_dir() {
+  std::string f = __FILE__;
+  return f.substr(0, f.find_last_of('/'));
+}
+
+std::map<std::string, std::string> read_skips() {
+  std::map<std::string, std::string> out;
+  std::istringstream in(read_file(here_dir() + "/yaml_conformance_skips.txt"));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    auto sp = line.find(' ');
+    out[line.substr(0, sp)] = sp == std::string::npos ? "" : line.substr(sp + 1);
+  }
+  return out;
+}
+
+struct Outcome {
+  bool ok = false;
+  std::string events;
+  std::string error;
+};
+
+Outcome run(const std::string& input) {
+  yaml::detail::EventStream stream;
+  auto r = yaml::detail::parse_events(input, yaml::default_yaml_options(), stream);
+  Outcome o;
+  o.ok = r.has_value();
+  for (const auto& e : stream.events) o.events += yaml::detail::event_line(e) + "\n";
+  if (!r) {
+    o.error = r.error().message;
+    if (r.error().mark) {
+      o.error += " at " + std::to_string(r.error().mark->line) + ":" + std::to_string(r.error().mark->column);
+    }
+  }
+  return o;
+}
+
+TEST(YamlConformance, Suite) {
+  auto text = read_file(std::string(RECIPE_CONFORMANCE_DIR) + "/yaml.json");
+  ASSERT_FALSE(text.empty());
+  auto doc = json::read_json_value(text);
+  ASSERT_TRUE(doc.has_value());
+  const auto skips = read_skips();
+
+  std::size_t valid = 0, matched = 0;
+  std::set<std::string> differing;
+  for (const auto& c : doc->as_array()) {
+    const std::string id = c.find("id")->as_string();
+    const std::string input = c.find("yaml")->as_string();
+    const bool error = c.find("error")->as_bool();
+    SCOPED_TRACE(id + ": " + c.find("name")->as_string());
+    Outcome o = run(input);
+    if (error) {
+      EXPECT_FALSE(o.ok) << "accepted a case that must be refused:\n" << input << "\n---\n" << o.events;
+      continue;
+    }
+    ++valid;
+    const auto* events = c.find("events");
+    bool same = o.ok && events && events->is_string() && o.events == events->as_string();
+    if (same) {
+      ++matched;
+      EXPECT_EQ(skips.count(id), 0u) << "listed as differing but matches now";
+    } else {
+      differing.insert(id);
+      EXPECT_EQ(skips.count(id), 1u) << "events differ:\n" << input << "\n--- expected\n"
+                                     << (events && events->is_string() ? events->as_string() : "")
+                                     << "--- got\n" << o.events << o.error;
+    }
+  }
+  EXPECT_GE(matched * 100, valid * 95) << matched << " of " << valid << " valid cases match";
+  std::printf("yaml conformance: %zu of %zu valid cases give the expected events\n", matched, valid);
+}
+
+}  // namespace
