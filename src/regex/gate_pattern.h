@@ -2,6 +2,7 @@
 // Compile check of a judge gate pattern: Unicode-aware, with a compiled
 // program limit of 10485760 bytes and a nesting limit of 250. The compiled
 // expression is only built to prove that it compiles and is then discarded.
+// The syntax is RE2's; one nesting level is one parenthesised group.
 
 #include <string>
 #include <string_view>

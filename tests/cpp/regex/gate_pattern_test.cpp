@@ -1,0 +1,165 @@
+// The compile check of gate patterns: what compiles, the whole failure text
+// of what does not (caret spans and reasons), the nesting limit, the program
+// size limit and the switches.
+
+#include "regex/gate_pattern.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using regex::GatePatternFlags;
+
+constexpr GatePatternFlags kNoFlags{};
+constexpr GatePatternFlags kMultiLine{false, true, false};
+
+std::string failure(std::string_view pattern, const GatePatternFlags& flags = kNoFlags) {
+  const auto result = regex::check_gate_pattern(pattern, flags);
+  return result ? std::string("(compiles)") : result.error();
+}
+
+std::string repeat(std::string_view s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out.append(s);
+  return out;
+}
+
+const std::string kRule(79, '~');
+
+TEST(GatePattern, Compiles) {
+  for (const char* pattern :
+       {"", "abc", "^a.*b$", "(?P<name>x)", "(?i)Hello|world", "(?s:.)(?m:^)", "(?U)a*", "[]a]", "[^]a]",
+        "[[:alpha:]_-]", "\\pL\\p{Greek}\\P{^N}", "\\x{10FFFF}\\x41\\101\\0", "\\Q(*)\\E", "a{1000}",
+        "a{,5}", "x{", "\\bword\\B", "\\A\\z", "(|)", "\u65e5\u672c+", "a\\/b"}) {
+    EXPECT_EQ(failure(pattern), "(compiles)") << pattern;
+  }
+}
+
+TEST(GatePattern, SyntaxFailureTexts) {
+  struct Row {
+    std::string pattern;
+    std::string expected;
+  };
+  const Row rows[] = {
+      // Groups: the opener of the innermost unclosed group, the stray ')'.
+      {"a(b", "regex parse error:\n    a(b\n     ^\nerror: unclosed group"},
+      {"(a(b)", "regex parse error:\n    (a(b)\n    ^\nerror: unclosed group"},
+      {"x(?i:b", "regex parse error:\n    x(?i:b\n     ^^^^\nerror: unclosed group"},
+      {"(?P<n>a", "regex parse error:\n    (?P<n>a\n    ^^^^^^\nerror: unclosed group"},
+      {"(?", "regex parse error:\n    (?\n    ^^\nerror: unclosed group"},
+      {"a)b)", "regex parse error:\n    a)b)\n     ^\nerror: unopened group"},
+      {"[)]\\)\\Q)\\E)", "regex parse error:\n    [)]\\)\\Q)\\E)\n              ^\nerror: unopened group"},
+      // Escapes; a harmless earlier copy of the fragment is skipped.
+      {"a\\q", "regex parse error:\n    a\\q\n     ^^\nerror: unrecognized escape sequence"},
+      {"\\\\q\\q", "regex parse error:\n    \\\\q\\q\n       ^^\nerror: unrecognized escape sequence"},
+      {"ab\\", "regex parse error:\n    ab\\\n      ^\nerror: incomplete escape sequence at the end of the pattern"},
+      {"\\x{110000}", "regex parse error:\n    \\x{110000}\n    ^^^^^^^^^\nerror: invalid hexadecimal escape"},
+      {"a\\x{", "regex parse error:\n    a\\x{\n        ^\nerror: unexpected end of pattern"},
+      {"(a)\\1", "regex parse error:\n    (a)\\1\n       ^^\nerror: backreferences are not supported"},
+      {"(?P<n>a)(?P=n)", "regex parse error:\n    (?P<n>a)(?P=n)\n            ^^^^\nerror: backreferences are not supported"},
+      // Look-around and group syntax.
+      {"a(?=x)", "regex parse error:\n    a(?=x)\n     ^^^\nerror: look-around, including look-ahead and look-behind, is not supported"},
+      {"(?<!x)", "regex parse error:\n    (?<!x)\n    ^^^^\nerror: look-around, including look-ahead and look-behind, is not supported"},
+      {"(?<n>x)", "regex parse error:\n    (?<n>x)\n    ^^^\nerror: named groups must be written (?P<name>...)"},
+      {"(?P<>x)", "regex parse error:\n    (?P<>x)\n    ^^^^^\nerror: empty capture group name"},
+      {"(?P<a-b>x)", "regex parse error:\n    (?P<a-b>x)\n    ^^^^^^^^\nerror: invalid capture group name"},
+      {"(?P<n", "regex parse error:\n    (?P<n\n    ^^^^^\nerror: unclosed capture group name"},
+      {"(?ix)", "regex parse error:\n    (?ix)\n       ^\nerror: unrecognized flag"},
+      {"(?i-)", "regex parse error:\n    (?i-)\n    ^^^^^\nerror: invalid flag negation"},
+      {"(?i", "regex parse error:\n    (?i\n    ^^^\nerror: unclosed flag group"},
+      // Repetition.
+      {"*a", "regex parse error:\n    *a\n    ^\nerror: repetition operator missing expression"},
+      {"a|{2}", "regex parse error:\n    a|{2}\n      ^^^\nerror: repetition operator missing expression"},
+      {"a**", "regex parse error:\n    a**\n      ^\nerror: repetition operator directly after another repetition"},
+      {".{1000}{1000}", "regex parse error:\n    .{1000}{1000}\n           ^^^^^^\nerror: repetition operator directly after another repetition"},
+      {"a*?+", "regex parse error:\n    a*?+\n       ^\nerror: repetition operator directly after another repetition"},
+      {"a{2,1}", "regex parse error:\n    a{2,1}\n     ^^^^^\nerror: invalid repetition range, the minimum is greater than the maximum"},
+      {"a{1001}", "regex parse error:\n    a{1001}\n     ^^^^^^\nerror: repetition count exceeds the limit of 1000"},
+      {"((a{100}){100}){100}", "regex parse error:\n    ((a{100}){100}){100}\n             ^^^^^\nerror: nested repetition counts exceed the limit of 1000"},
+      // Classes.
+      {"x[ab", "regex parse error:\n    x[ab\n     ^\nerror: unclosed character class"},
+      {"x[z-a]", "regex parse error:\n    x[z-a]\n      ^^^\nerror: invalid character class range"},
+      {"[a-\\d]", "regex parse error:\n    [a-\\d]\n       ^^\nerror: invalid character class range"},
+      {"[[:foo:]]", "regex parse error:\n    [[:foo:]]\n     ^^^^^^^\nerror: unrecognized POSIX character class"},
+      {"\\p{Klingon}", "regex parse error:\n    \\p{Klingon}\n    ^^^^^^^^^^^\nerror: unrecognized Unicode character class"},
+      // Columns count characters, not bytes.
+      {"\u00e9\u65e5(?=x)", "regex parse error:\n    \u00e9\u65e5(?=x)\n      ^^^\nerror: look-around, including look-ahead and look-behind, is not supported"},
+      // A line feed in the pattern: numbered lines between rules, no carets.
+      {"a(\nb", "regex parse error:\n" + kRule + "\n1: a(\n2: b\n" + kRule + "\nerror: unclosed group"},
+      {"a\r\n(?=b)\n", "regex parse error:\n" + kRule + "\n1: a\n2: (?=b)\n" + kRule +
+                           "\nerror: look-around, including look-ahead and look-behind, is not supported"},
+      {"1\n2\n3\n4\n5\n6\n7\n8\n9\n10)",
+       "regex parse error:\n" + kRule + "\n 1: 1\n 2: 2\n 3: 3\n 4: 4\n 5: 5\n 6: 6\n 7: 7\n 8: 8\n 9: 9\n10: 10)\n" +
+           kRule + "\nerror: unopened group"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.pattern);
+    EXPECT_EQ(failure(row.pattern), row.expected);
+  }
+}
+
+TEST(GatePattern, MultiLineSwitchKeepsPositions) {
+  // The switch is set by a flag group in front of the pattern; positions
+  // must still be those of the pattern as written.
+  EXPECT_EQ(failure("^a$", kMultiLine), "(compiles)");
+  EXPECT_EQ(failure("*", kMultiLine), "regex parse error:\n    *\n    ^\nerror: repetition operator missing expression");
+  EXPECT_EQ(failure("a)", kMultiLine), "regex parse error:\n    a)\n     ^\nerror: unopened group");
+  EXPECT_EQ(failure("(a", kMultiLine), "regex parse error:\n    (a\n    ^\nerror: unclosed group");
+  EXPECT_EQ(failure("[a", kMultiLine), "regex parse error:\n    [a\n    ^\nerror: unclosed character class");
+  EXPECT_EQ(failure("a\\q", kMultiLine), "regex parse error:\n    a\\q\n     ^^\nerror: unrecognized escape sequence");
+}
+
+TEST(GatePattern, NestingLimit) {
+  const std::string error = "\nerror: group nesting exceeds the limit of 250";
+  EXPECT_EQ(failure(repeat("(", 250) + "x" + repeat(")", 250)), "(compiles)");
+  EXPECT_EQ(failure(repeat("(?:", 249) + "(?P<n>x)" + repeat(")", 249)), "(compiles)");
+  // Flag settings, escaped parentheses, classes and \Q...\E open no level.
+  EXPECT_EQ(failure(repeat("(?i)", 300) + repeat("(", 250) + "[(]\\(\\Q(\\E" + repeat(")", 250)), "(compiles)");
+  // Side by side groups do not add up.
+  EXPECT_EQ(failure(repeat(repeat("(", 200) + repeat(")", 200), 3)), "(compiles)");
+
+  const std::string deep = repeat("(", 251) + "x" + repeat(")", 251);
+  EXPECT_EQ(failure(deep), "regex parse error:\n    " + deep + "\n    " + std::string(250, ' ') + "^" + error);
+  const std::string named = repeat("a", 1) + repeat("(?:", 250) + "(?P<n>x)" + repeat(")", 251);
+  EXPECT_EQ(failure(named),
+            "regex parse error:\n    " + named + "\n    " + std::string(1 + 3 * 250, ' ') + "^^^^^^" + error);
+  // Unclosed groups past the limit fail on the limit, not at the end.
+  const std::string unclosed = repeat("(", 300);
+  EXPECT_EQ(failure(unclosed), "regex parse error:\n    " + unclosed + "\n    " + std::string(250, ' ') + "^" + error);
+  // A failure before the group past the limit comes first; one after it does not.
+  const std::string early = repeat("\\q", 1) + deep;
+  EXPECT_EQ(failure(early), "regex parse error:\n    " + early + "\n    ^^\nerror: unrecognized escape sequence");
+  const std::string late = deep + "\\q";
+  EXPECT_EQ(failure(late), "regex parse error:\n    " + late + "\n    " + std::string(250, ' ') + "^" + error);
+}
+
+TEST(GatePattern, ProgramSizeLimit) {
+  const std::string too_large = "Compiled regex exceeds size limit of 10485760 bytes.";
+  EXPECT_EQ(failure("\\pL{1000}"), too_large);
+  EXPECT_EQ(failure("(\\pL{100}){10}"), too_large);
+  EXPECT_EQ(failure(repeat("\\pL{100}", 20)), too_large);
+  EXPECT_EQ(failure("\\pL{800}"), "(compiles)");
+}
+
+TEST(GatePattern, SwitchesReachTheCompiler) {
+  // Patterns just around the size limit, where the switches change the
+  // program: folding case makes each k three-way, dot-matches-newline makes
+  // the dot smaller.
+  const std::string ks = "\\pL{800}" + repeat("k{1000}", 30);
+  EXPECT_EQ(failure(ks), "(compiles)");
+  EXPECT_EQ(failure(ks, GatePatternFlags{true, false, false}),
+            "Compiled regex exceeds size limit of 10485760 bytes.");
+  const std::string dots = "\\pL{800}" + repeat(".{1000}", 6);
+  EXPECT_EQ(failure(dots), "Compiled regex exceeds size limit of 10485760 bytes.");
+  EXPECT_EQ(failure(dots, GatePatternFlags{false, false, true}), "(compiles)");
+}
+
+TEST(GatePattern, BadBytesNeverCrash) {
+  EXPECT_EQ(failure("a\xff"), "regex parse error:\n    a\xff\n     ^\nerror: invalid UTF-8");
+  EXPECT_EQ(failure("\\q\xff"), "regex parse error:\n    \\q\xff\n    ^^\nerror: unrecognized escape sequence");
+  EXPECT_EQ(failure(std::string("a\0b", 3)), "(compiles)");
+}
+
+}  // namespace
