@@ -1041,6 +1041,7 @@ trailing:
     }
     if (!ok) {
       Pos p = here();
+      p.column += static_cast<std::uint32_t>(i - pos_);
       return fail(single ? msg::kTrailingAfterSingle : msg::kTrailingAfterDouble, p);
     }
   }

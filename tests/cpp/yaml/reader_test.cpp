@@ -302,3 +302,145 @@ TEST(YamlTyped, DescribeNode) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Malformed texts: one row per kind, with the message and where it points.
+
+const ReadRow kSyntaxErrors[] = {
+    {"a: [1, 2\n", "error 2:1: unexpected EOF while parsing a flow sequence"},
+    {"a: {b: 1\n", "error 2:1: unexpected EOF while parsing a flow mapping"},
+    {"[a: 1\n", "error 2:1: unexpected EOF while parsing a flow sequence"},
+    {"[a}\n", "error 1:3: mismatched bracket '[' closed by '}'"},
+    {"]\n", "error 1:1: misplaced bracket"},
+    {"[a, b] c\n", "error 1:8: did not find expected <document start>"},
+    {"[\"a\" b]\n", "error 1:6: while parsing a flow sequence, expected ',' or ']'"},
+    {"{a: \"b\" c}\n", "error 1:9: while parsing a flow mapping, did not find expected ',' or '}'"},
+    {"a: \"x\n", "error 1:4: unclosed quote"},
+    {"a: b: c\n", "error 1:5: mapping values are not allowed in this context"},
+    {"- a\nb: c\n", "error 2:1: while parsing a block collection, did not find expected '-' indicator"},
+    {"a:\n  - b\n - c\n", "error 3:2: while parsing a block mapping, did not find expected key"},
+    {"a: 1\nb\n", "error 2:1: simple key expected ':'"},
+    {"key: %x\n", "error 1:6: unexpected character: `%'"},
+    {"a: @x\n", "error 1:4: unexpected character: `@'"},
+    {"a: \x01\n", "error 1:4: unexpected character: `\\x01'"},
+    {"a: \xff\n", "error 1:4: unexpected character: `\\xff'"},
+    {"[-]\n", "error 1:2: plain scalar cannot start with '-' followed by ,[]{}"},
+    {"[- a]\n", "error 1:2: \"-\" is only valid inside a block"},
+    {"&a - b\n", "error 1:4: block sequence entries are not allowed in this context"},
+    {"&a ? b\n", "error 1:4: mapping keys are not allowed in this context"},
+    {"a: {b:[1]}\n", "error 1:7: ':' may not precede any of `[{` in flow mapping"},
+    {"\"a\":b\n", "error 1:4: ':' must be followed by a valid YAML whitespace"},
+    {"[ a\n  : b ]\n", "error 2:3: simple key is no longer valid"},
+    // Quoted scalars.
+    {"a: \"x\\q\"\n", "error 1:6: while parsing a quoted scalar, found unknown escape character"},
+    {"a: \"\\ud800\"\n", "error 1:5: while parsing a quoted scalar, found high surrogate without following low surrogate"},
+    {"a: \"\\ud800\\u00\"\n",
+     "error 1:5: while parsing a quoted scalar, did not find expected hexadecimal number for low surrogate"},
+    {"a: \"\\udc00x\"\n", "error 1:5: while parsing a quoted scalar, found unpaired low surrogate"},
+    {"a: \"\\ud800\\u0041\"\n", "error 1:5: while parsing a quoted scalar, found invalid low surrogate"},
+    {"a: \"\\U00110000\"\n", "error 1:5: while parsing a quoted scalar, found invalid Unicode character escape code"},
+    {"a: \"\\xZZ\"\n", "error 1:5: while parsing a quoted scalar, did not find expected hexadecimal number"},
+    {"\"a\"b\n", "error 1:4: invalid trailing content after double-quoted scalar"},
+    {"a: 'x' y\n", "error 1:8: invalid trailing content after single-quoted scalar"},
+    {"a: \"x\"#c\n", "error 1:7: comments must be separated from other tokens by whitespace"},
+    {"a: \"x\ny\"\n", "error 2:1: invalid indentation in multiline quoted scalar"},
+    {"\"a\n---\n\"\n", "error 2:1: while scanning a quoted scalar, found unexpected document indicator"},
+    {"a: b\n  # c\n  d\n", "error 2:3: comment intercepting the multiline text"},
+    {"a: [b,\nc]\n", "error 2:1: invalid indentation in flow construct"},
+    // Tabs.
+    {"a:\n\tb: 1\n", "error 2:2: tab cannot be used as indentation"},
+    {"-\t- a\n", "error 1:3: tabs disallowed within this context (block indentation)"},
+    {"a: |\n\t\nb: 1\n", "error 2:1: a block scalar content cannot start with a tab"},
+    // Block scalars.
+    {"a: |0\n  x\n", "error 1:5: while scanning a block scalar, found an indentation indicator equal to 0"},
+    {"a: |x\n", "error 1:5: while scanning a block scalar, did not find expected comment or line break"},
+    {"a: |\n   \n  x\n", "error 3:3: wrongly indented line in block scalar"},
+    // Anchors and tags.
+    {"a: &\n", "error 1:5: while scanning an anchor or alias, did not find expected alphabetic or numeric character"},
+    {"!<tag:x a\n", "error 1:8: while scanning a verbatim tag, did not find the expected '>'"},
+    {"!foo!bar x\n", "error 1:1: the handle wasn't declared"},
+    {"!! x\n", "error 1:3: while parsing a tag, did not find expected tag URI"},
+    {"!a%zz x\n", "error 1:3: while parsing a tag, found an invalid escape sequence"},
+    {"!a%ff x\n", "error 1:3: while parsing a tag, found an incorrect leading UTF-8 byte"},
+    {"!a%c3%28 x\n", "error 1:3: while parsing a tag, found an incorrect trailing UTF-8 byte"},
+    {"!a%ed%a0%80 x\n", "error 1:3: while parsing a tag, found an invalid UTF-8 codepoint"},
+    {"a: !x, b\n", "error 1:6: while scanning a tag, did not find expected whitespace or line break"},
+    // Directives and documents.
+    {"%YAML 1.2\n%YAML 1.2\n---\n", "error 2:1: duplicate version directive"},
+    {"%YAML 2.0\n---\n", "error 1:1: unsupported YAML major version"},
+    {"%YAML x\n", "error 1:7: while scanning a YAML directive, did not find expected version number"},
+    {"%YAML 1.x\n", "error 1:9: while scanning a YAML directive, did not find expected digit or '.' character"},
+    {"%YAML 1234567890.1\n", "error 1:16: while scanning a YAML directive, found extremely long version number"},
+    {"%YAML 1.2 x\n", "error 1:11: while scanning a directive, did not find expected comment or line break"},
+    {"%\n", "error 1:2: while scanning a directive, could not find expected directive name"},
+    {"%YA.ML\n", "error 1:4: while scanning a directive, found unexpected non-alphabetical character"},
+    {"%TAG x y\n", "error 1:6: while parsing a tag directive, did not find expected '!'"},
+    {"%TAG !x y\n", "error 1:8: while scanning a tag, did not find expected '!'"},
+    {"%TAG !x!y z\n", "error 1:9: expected whitespace"},
+    {"%TAG ! [x\n", "error 1:8: invalid global tag character"},
+    {"%TAG ! a<x\n", "error 1:9: while scanning TAG, did not find expected whitespace or line break"},
+    {"%TAG !a! x\n%TAG !a! y\n---\n",
+     "error 2:1: the TAG directive must only be given at most once per handle in the same document"},
+    {"a: 1\n%YAML 1.2\n---\n", "error 2:1: missing explicit document end marker before directive"},
+    {"%YAML 1.2\nfoo\n", "error 2:1: did not find expected <document start>"},
+    {"... x\n", "error 1:5: invalid content after document end marker"},
+    {"a: 1\n\xEF\xBB\xBF" "b: 2\n", "error 2:1: a BOM must not appear inside a document"},
+    {"- [a,\n---\n", "error 2:1: invalid indentation in flow construct"},
+    {"[a,\n---\n", "error 2:1: unclosed bracket '['"},
+};
+
+TEST(YamlRead, SyntaxErrors) {
+  for (const auto& row : kSyntaxErrors) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(read(row.text), row.expected);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The failure text.
+
+TEST(YamlErrorText, PositionedFailure) {
+  const std::string input = "a: 1\nb:\n    c: [d\n";
+  yaml::Error e{"unexpected EOF while parsing a flow sequence", yaml::Mark{3, 5}};
+  EXPECT_EQ(yaml::yaml_error_text(e, input),
+            "error: line 3 column 5: unexpected EOF while parsing a flow sequence\n"
+            " --> <input>:3:5\n"
+            "  |\n"
+            "3 |     c: [d\n"
+            "  |     ^ unexpected EOF while parsing a flow sequence");
+}
+
+TEST(YamlErrorText, WithoutPositionIsTheMessage) {
+  yaml::Error e{"budget breached: something", std::nullopt};
+  EXPECT_EQ(yaml::yaml_error_text(e, "a: 1\n"), "budget breached: something");
+}
+
+TEST(YamlErrorText, LongLinesAreCutAroundTheColumn) {
+  // 100 'x', then the error at column 101, then 100 'y' (multi-byte).
+  std::string line(100, 'x');
+  line += ':';
+  for (int i = 0; i < 100; ++i) line += "\xc3\xa9";
+  yaml::Error e{"m", yaml::Mark{12, 101}};
+  std::string input = std::string(11, '\n') + line + "\n";
+  std::string text = yaml::yaml_error_text(e, input);
+  std::string e64;
+  for (int i = 0; i < 64; ++i) e64 += "\xc3\xa9";
+  EXPECT_EQ(text, "error: line 12 column 101: m\n"
+                  "  --> <input>:12:101\n"
+                  "   |\n"
+                  "12 | …" + std::string(64, 'x') + ":" + e64 + "…\n"
+                  "   | " + std::string(65, ' ') + "^ m");
+}
+
+TEST(YamlErrorText, ReaderFailureGivesItsSpan) {
+  const std::string input = "name: x\nllm:\n  model: [a\n";
+  auto r = yaml::read_yaml_value(input, kOptions);
+  ASSERT_FALSE(r.has_value());
+  std::string text = yaml::yaml_error_text(r.error(), input);
+  EXPECT_EQ(text.substr(0, text.find('\n')), "error: line 4 column 1: unexpected EOF while parsing a flow sequence");
+  EXPECT_EQ(text.find('\x1b'), std::string::npos);
+}
+
+}  // namespace
