@@ -3,6 +3,7 @@
 // supplied and resolved variable values.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -20,10 +21,11 @@ namespace templates {
 
 // A resolved value: boolean, signed 64-bit integer or text.
 using VariableValue = std::variant<bool, std::int64_t, std::string>;
-// Variable name to resolved value, names ascending.
-using ResolvedVariables = std::map<std::string, VariableValue>;
+// Variable name to resolved value, names ascending (byte order; looked up by
+// string_view as well).
+using ResolvedVariables = std::map<std::string, VariableValue, std::less<>>;
 // Variable name to supplied text; a name given twice keeps its last value.
-using SuppliedValues = std::map<std::string, std::string>;
+using SuppliedValues = std::map<std::string, std::string, std::less<>>;
 
 // Written as the lower-case word of the enumerator.
 enum class VariableKind : std::uint8_t { string, boolean, integer, choice };

@@ -22,20 +22,6 @@ namespace {
 
 constexpr std::size_t kSnippetChars = 60;
 
-// Length in bytes of the UTF-8 sequence at s[i]; a byte that starts no valid
-// sequence counts as one character on its own.
-std::size_t char_length_at(std::string_view s, std::size_t i) {
-  auto lead = static_cast<unsigned char>(s[i]);
-  std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                       : lead >= 0xF0 && lead <= 0xF4                  ? 4
-                                                                       : 1;
-  if (i + length > s.size()) return 1;
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
-  }
-  return length;
-}
-
 std::string undeclared(std::string_view name, std::string_view whole) {
   std::string message = "'";
   message.append(name);
@@ -58,7 +44,7 @@ std::string quote_snippet(std::string_view text) {
   std::size_t end = 0;
   std::size_t chars = 0;
   while (end < line.size() && chars < kSnippetChars) {
-    end += char_length_at(line, end);
+    end += text::decode_utf8(line, end).size;
     ++chars;
   }
   std::string out = "'";
@@ -85,7 +71,7 @@ text::Result<std::string> render_placeholders(std::string_view text, const Resol
     std::string_view inner = text::trim_unicode_whitespace(text.substr(open + 2, close - open - 2));
     std::size_t bar = inner.find('|');
     std::string_view name = text::trim_unicode_whitespace(inner.substr(0, bar));
-    auto found = values.find(std::string(name));
+    auto found = values.find(name);
     if (found == values.end()) return text::unexpected(undeclared(name, text));
     if (bar == std::string_view::npos) {
       out += variable_value_text(found->second);

@@ -129,34 +129,54 @@ def test_names_are_kept_as_written():
 
 
 @pytest.mark.parametrize(
-    ("text", "part"),
+    ("text", "first_line"),
     [
-        ("variables:\n  - ~\n", "missing field `name`"),
-        ("variables:\n  - prompt: Who?\n", "missing field `name`"),
-        ("variables:\n  - {name: x, type: Boolean}\n", "unknown variant `Boolean`, expected one of `string`, `boolean`, `integer`, `choice`"),
-        ("name: a\nname: b\n", "duplicate mapping key"),
-        ("a: 1\n---\nb: 2\n", "multiple YAML documents detected"),
-        ("variables: [unclosed\n", ""),
+        ("version: -1\n", "error: line 1 column 10: invalid value: integer `-1`, expected u32"),
+        ("version: 1.5\n", "error: line 1 column 10: invalid type: floating point `1.5`, expected u32"),
+        ("version: 4294967296\n", "error: line 1 column 10: invalid value: integer `4294967296`, expected u32"),
+        ('version: "1"\n', 'error: line 1 column 10: invalid type: string "1", expected u32'),
+        ("[a]\n", "error: line 1 column 1: invalid type: sequence, expected struct TemplateManifest"),
+        ("variables: 5\n", "error: line 1 column 12: invalid type: integer `5`, expected a sequence"),
+        ("variables: [5]\n", "error: line 1 column 13: invalid type: integer `5`, expected struct TemplateVariable"),
+        ("variables:\n  - ~\n", "error: line 2 column 5: missing field `name`"),
+        ("variables:\n  - prompt: Who?\n", "error: line 2 column 5: missing field `name`"),
+        ("name: [1]\n", "error: line 1 column 7: invalid type: sequence, expected a string"),
+        (
+            "variables:\n  - {name: x, type: Boolean}\n",
+            "error: line 2 column 21: unknown variant `Boolean`, expected one of `string`, `boolean`, `integer`, `choice`",
+        ),
+        ("variables: [{name: x, type: ~}]\n", "error: line 1 column 29: invalid type: null, expected enum VariableKind"),
     ],
 )
-def test_reading_failures_are_prefixed(text, part):
+def test_reading_failures(text, first_line):
     message = failure(lambda: _native.parse_template_manifest_json(text))
-    assert message.startswith("parsing template.yaml: ")
+    assert message.split("\n")[0] == "parsing template.yaml: " + first_line
+
+
+@pytest.mark.parametrize(
+    ("text", "part"),
+    [
+        # A null where text is needed, for a name and for a choice.
+        ("variables: [{name: ~}]\n", "invalid type: null, expected a string"),
+        ("variables: [{name: x, type: choice, choices: [a, ~]}]\n", "invalid type: null, expected a string"),
+        ("name: a\nname: b\n", "duplicate mapping key"),
+        ("a: 1\n---\nb: 2\n", "multiple YAML documents detected"),
+    ],
+)
+def test_reader_messages_inside_the_reading_failure(text, part):
+    message = failure(lambda: _native.parse_template_manifest_json(text))
+    assert message.startswith("parsing template.yaml: error: line ")
     assert part in message
 
 
-@pytest.mark.parametrize("text", ["version: -1\n", "version: 1.5\n", "version: 4294967296\n", "version: one\n"])
-def test_version_must_be_an_unsigned_32_bit_integer(text):
-    message = failure(lambda: _native.parse_template_manifest_json(text))
-    assert message.startswith("parsing template.yaml: ")
-    assert "version" not in message.split("\n")[0] or "u32" in message
-
-
-def test_reading_failure_shows_its_position():
+def test_reading_failure_carries_the_source_excerpt():
     message = failure(lambda: _native.parse_template_manifest_json("variables:\n  - name: x\n    type: nope\n"))
-    first_line = message.split("\n")[0]
-    assert first_line.startswith("parsing template.yaml: error: line 3 column ")
-    assert "unknown variant `nope`" in first_line
+    lines = message.split("\n")
+    assert lines[0] == (
+        "parsing template.yaml: error: line 3 column 11: unknown variant `nope`, "
+        "expected one of `string`, `boolean`, `integer`, `choice`"
+    )
+    assert any("type: nope" in line for line in lines[1:])
 
 
 # ---- Resolving supplied values -----------------------------------------------------
