@@ -49,7 +49,8 @@ text::Result<void> check_manifest(const TemplateManifest& manifest) {
 text::Result<TemplateManifest> parse_template_manifest(std::string_view manifest_yaml) {
   const yaml::YamlParseOptions options = yaml::default_yaml_options();
   auto reading_failure = [&](const yaml::Error& error) {
-    return text::unexpected("parsing " + std::string(kManifestFile) + ": " + yaml::yaml_error_text(error, manifest_yaml));
+    return text::unexpected("parsing " + std::string(kManifestFile) + ": " +
+                            yaml::yaml_error_text(error, manifest_yaml));
   };
   auto document = yaml::read_yaml_document(manifest_yaml, options);
   if (!document) return reading_failure(document.error());

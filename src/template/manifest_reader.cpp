@@ -132,8 +132,9 @@ text::Result<TemplateVariable, Error> read_template_variable(const Node& node, c
       case 2: return assign(variable.default_value, read_optional_text(value, options));
       case 3: return assign(variable.prompt, read_optional_text(value, options));
       case 4:
-        return assign(variable.choices,
-                      read_list<std::string>(value, options, [&](const Node& item) { return read_text(item, options); }));
+        return assign(variable.choices, read_list<std::string>(value, options, [&](const Node& item) {
+                        return read_text(item, options);
+                      }));
       default: return assign(variable.when, read_optional_text(value, options));
     }
   });

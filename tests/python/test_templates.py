@@ -101,19 +101,28 @@ def test_merge_keys_fill_variable_fields():
         ("version: 2\n", "template.yaml declares version 2, which this renderer does not understand"),
         ("version: 0\n", "template.yaml declares version 0, which this renderer does not understand"),
         # The version is tested before any variable.
-        ("version: 3\nvariables: [{name: ''}]\n", "template.yaml declares version 3, which this renderer does not understand"),
+        (
+            "version: 3\nvariables: [{name: ''}]\n",
+            "template.yaml declares version 3, which this renderer does not understand",
+        ),
         ("variables: [{name: ''}]\n", "a template variable needs a name"),
         ("variables: [{name: ''}, {name: ''}]\n", "a template variable needs a name"),
         ("variables: [{name: a}, {name: b}, {name: a}]\n", "template.yaml declares 'a' twice"),
         ("variables: [{name: x, type: choice}]\n", "'x' is a choice with no choices"),
         ("variables: [{name: x, type: choice, choices: }]\n", "'x' is a choice with no choices"),
-        ("variables: [{name: x, when: x, type: boolean}]\n", "'x' is conditional on 'x', which is not declared before it"),
+        (
+            "variables: [{name: x, when: x, type: boolean}]\n",
+            "'x' is conditional on 'x', which is not declared before it",
+        ),
         (
             "variables: [{name: x, when: later}, {name: later, type: boolean}]\n",
             "'x' is conditional on 'later', which is not declared before it",
         ),
         ("variables: [{name: s}, {name: x, when: s}]\n", "'x' is conditional on 's', which is not a boolean"),
-        ("variables: [{name: On, type: boolean}, {name: x, when: on}]\n", "'x' is conditional on 'on', which is not declared before it"),
+        (
+            "variables: [{name: On, type: boolean}, {name: x, when: on}]\n",
+            "'x' is conditional on 'on', which is not declared before it",
+        ),
     ],
 )
 def test_manifest_check_failures(text, message):
@@ -143,9 +152,13 @@ def test_names_are_kept_as_written():
         ("name: [1]\n", "error: line 1 column 7: invalid type: sequence, expected a string"),
         (
             "variables:\n  - {name: x, type: Boolean}\n",
-            "error: line 2 column 21: unknown variant `Boolean`, expected one of `string`, `boolean`, `integer`, `choice`",
+            "error: line 2 column 21: unknown variant `Boolean`, "
+            "expected one of `string`, `boolean`, `integer`, `choice`",
         ),
-        ("variables: [{name: x, type: ~}]\n", "error: line 1 column 29: invalid type: null, expected enum VariableKind"),
+        (
+            "variables: [{name: x, type: ~}]\n",
+            "error: line 1 column 29: invalid type: null, expected enum VariableKind",
+        ),
     ],
 )
 def test_reading_failures(text, first_line):
@@ -287,7 +300,11 @@ def test_snapshot_without_manifest_renders_whole():
 @pytest.mark.parametrize(
     ("files", "directories", "message"),
     [
-        ({"template.yaml": "", "README.md": ""}, ["template/x"], "template.yaml declares a template but there is no template/ directory"),
+        (
+            {"template.yaml": "", "README.md": ""},
+            ["template/x"],
+            "template.yaml declares a template but there is no template/ directory",
+        ),
         ({}, [], "the template has no files"),
         ({"template/a.tmpl": None}, [], "template/a.tmpl was not read, so it cannot be rendered"),
         ({"{{missing}}/a.md": ""}, [], "'missing' is not a declared variable, in '{{missing}}/a.md'"),
@@ -305,17 +322,21 @@ def test_render_failures(files, directories, message):
     assert failure(lambda: render(files, VALUES, directories)) == message
 
 
+NO_VARIANT = "invalid variables: data did not match any variant of untagged enum VariableValue"
+
+
 @pytest.mark.parametrize(
     ("variables_json", "message"),
     [
         ("[]", "invalid variables: invalid type: sequence, expected a map at line 1 column 0"),
-        ('{"a": null}', "invalid variables: data did not match any variant of untagged enum VariableValue at line 1 column 10"),
-        ('{"a": 1.5}', "invalid variables: data did not match any variant of untagged enum VariableValue at line 1 column 9"),
-        (
-            '{"a": 9223372036854775808}',
-            "invalid variables: data did not match any variant of untagged enum VariableValue at line 1 column 25",
-        ),
-        ('{"a": [1]}', "invalid variables: data did not match any variant of untagged enum VariableValue at line 1 column 9"),
+        ('{"a": null}', NO_VARIANT + " at line 1 column 10"),
+        ('{"a": 1.5}', NO_VARIANT + " at line 1 column 9"),
+        ('{"a": -0}', NO_VARIANT + " at line 1 column 8"),
+        ('{"a": 9223372036854775808}', NO_VARIANT + " at line 1 column 25"),
+        ('{"a": [1]}', NO_VARIANT + " at line 1 column 9"),
+        ('{"a": {"b": 1}}', NO_VARIANT + " at line 1 column 14"),
+        # A malformed value reports its own syntax error.
+        ('{"a": [1,]}', "invalid variables: trailing comma at line 1 column 10"),
     ],
 )
 def test_variables_json_failures(variables_json, message):

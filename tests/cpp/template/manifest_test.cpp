@@ -39,7 +39,8 @@ TEST(ParseTemplateManifest, ReadsTheRecords) {
   std::string out;
   write_template_variable_json(out, manifest->variables[2]);
   EXPECT_EQ(out,
-            R"({"name":"runner","type":"choice","default":null,"prompt":null,"choices":["jest","vitest"],"when":"tests"})");
+            R"({"name":"runner","type":"choice","default":null,"prompt":null,)"
+            R"("choices":["jest","vitest"],"when":"tests"})");
 }
 
 TEST(VariablesJson, ReadAndWriteRoundTrip) {
@@ -66,7 +67,8 @@ TEST(VariablesJson, Failures) {
        "invalid type: sequence, expected a map at line 1 column 0"},
       {"{\"a\":\n1e2}", "data did not match any variant of untagged enum VariableValue at line 2 column 3",
        "invalid type: floating point `100.0`, expected a string at line 2 column 3"},
-      {R"({"a":{"b":[}})", "expected value at line 1 column 12", "invalid type: map, expected a string at line 1 column 5"},
+      {R"({"a":{"b":[}})", "expected value at line 1 column 12",
+       "invalid type: map, expected a string at line 1 column 5"},
       {R"({"a":"x"})", nullptr, nullptr},
   };
   for (const auto& row : rows) {
