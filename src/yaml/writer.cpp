@@ -58,12 +58,13 @@ bool is_indicator(char c) {
 // with no indicator or blank, cannot be taken for a document marker, holds no
 // ": " or " #" and ends in neither ':' nor a blank, and our untyped rules do
 // not read it as null, a boolean or a number. Tabs and line breaks never get
-// here (they need escapes). A key "<<" would be a merge key.
-bool plain_reads_back(std::string_view s, bool key) {
+// here (they need escapes). A plain "<<" is a merge key to us and, in the
+// YAML merge type, a merge value anywhere, so it is always quoted.
+bool plain_reads_back(std::string_view s) {
   if (s.empty() || is_indicator(s.front()) || s.front() == ' ' || s.back() == ' ' || s.back() == ':') return false;
   if (s.starts_with("...")) return false;
   if (s.find(": ") != std::string_view::npos || s.find(" #") != std::string_view::npos) return false;
-  if (key && s == "<<") return false;
+  if (s == "<<") return false;
   Node node;
   node.style = ScalarStyle::plain;
   node.text = std::string(s);
@@ -108,7 +109,7 @@ class Writer {
   // A scalar, {} or []; false for a non-empty collection.
   bool is_inline(const json::JsonValue& v) const;
   bool scalar(const json::JsonValue& v);
-  bool text(std::string_view s, bool key);
+  bool text(std::string_view s);
   // What follows "key:" or "? key\n:", up to and including its line feed.
   bool value_after_colon(const json::JsonValue& v, std::size_t indent);
 
@@ -142,14 +143,14 @@ bool Writer::scalar(const json::JsonValue& v) {
       // floating-point number, never as an integer.
       json::write_json_double(out_, v.as_floating());
       return true;
-    case json::JsonKind::string: return text(v.as_string(), false);
+    case json::JsonKind::string: return text(v.as_string());
     case json::JsonKind::array: out_ += "[]"; return true;
     case json::JsonKind::object: out_ += "{}"; return true;
   }
   return true;
 }
 
-bool Writer::text(std::string_view s, bool key) {
+bool Writer::text(std::string_view s) {
   Quoting quoting = Quoting::plain;
   for (std::size_t i = 0; i < s.size();) {
     text::Utf8Char c = text::decode_utf8(s, i);
@@ -157,7 +158,7 @@ bool Writer::text(std::string_view s, bool key) {
     if (needs_escape(c.code_point)) quoting = Quoting::dbl;
     i += c.size;
   }
-  if (quoting == Quoting::plain && !plain_reads_back(s, key)) quoting = Quoting::single;
+  if (quoting == Quoting::plain && !plain_reads_back(s)) quoting = Quoting::single;
   switch (quoting) {
     case Quoting::plain: out_ += s; break;
     case Quoting::single:
@@ -206,7 +207,7 @@ bool Writer::mapping(const json::JsonObject& o, std::size_t indent, bool inline_
     if (!(first && inline_first)) pad(indent);
     first = false;
     std::size_t key_start = out_.size();
-    if (!text(key, true)) return false;
+    if (!text(key)) return false;
     if (out_.size() - key_start > kImplicitKeyBytes) {
       out_.insert(key_start, "? ");
       out_ += '\n';

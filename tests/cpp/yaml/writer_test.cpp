@@ -76,7 +76,6 @@ const TextRow kTexts[] = {
     {".", "."},
     {"yess", "yess"},
     {"nulls", "nulls"},
-    {"<<", "<<"},
     // Nulls and booleans in every spelling the reader takes.
     {"", "''"},
     {"~", "'~'"},
@@ -137,6 +136,8 @@ const TextRow kTexts[] = {
     {"`a", "'`a'"},
     {"---", "'---'"},
     {"...", "'...'"},
+    // A merge key to us, and a merge value to YAML's merge type.
+    {"<<", "'<<'"},
     {"... x", "'... x'"},
     // A value indicator or a comment inside, a colon at the end.
     {"a: b", "'a: b'"},
@@ -192,7 +193,7 @@ TEST(YamlWriterTexts, MixedAwkwardTextsReadBack) {
 }
 
 // A plain "<<" key would be merged into its mapping instead of kept.
-TEST(YamlWriterTexts, MergeKeyIsQuoted) {
+TEST(YamlWriterTexts, MergeKeyIsKept) {
   EXPECT_EQ(write(JsonObject{{"<<", JsonObject{{"a", "b"}}}}), "'<<':\n  a: b\n");
   expect_round_trip(JsonObject{{"<<", JsonObject{{"a", "b"}}}, {"m", JsonObject{{"<<", "x"}}}});
 }
