@@ -27,6 +27,10 @@ constexpr std::string_view kIncludeTag = "!include";
 
 // Base64 (RFC 4648, standard alphabet); white space between characters is
 // ignored, as YAML folds !!binary text over lines.
+}  // namespace
+
+namespace detail {
+
 bool decode_base64(std::string_view in, std::string& out) {
   out.clear();
   std::uint32_t acc = 0;
@@ -66,6 +70,12 @@ bool decode_base64(std::string_view in, std::string& out) {
   if (count % 4 != 0) return false;
   return true;
 }
+
+}  // namespace detail
+
+namespace {
+
+using detail::decode_base64;
 
 bool is_merge_key(const Node& key) {
   return key.kind == NodeKind::scalar && key.style == ScalarStyle::plain && key.text == "<<" &&
@@ -329,26 +339,37 @@ YamlParseOptions effective_options(const YamlParseOptions& options) {
 
 }  // namespace detail
 
-text::Result<std::optional<Node>, Error> read_yaml_document(std::string_view input, const YamlParseOptions& options) {
-  const YamlParseOptions opt = detail::effective_options(options);
-  detail::EventStream stream;
-  if (auto r = detail::parse_events(input, opt, stream); !r) return text::unexpected(r.error());
+namespace detail {
+
+text::Result<std::optional<Node>, Error> compose_document(const EventStream& stream, const YamlParseOptions& opt) {
   if (stream.documents == 0) return std::optional<Node>();
   const auto& ev = stream.events;
-  if (stream.documents > 1) {
-    std::size_t seen = 0;
-    for (const Event& e : ev) {
-      if (e.kind == EventKind::document_start && ++seen == 2) {
-        return text::unexpected(Error{std::string(msg::kMultipleDocuments), e.pos.mark()});
-      }
-    }
-  }
+  if (stream.documents > 1) return text::unexpected(multiple_documents_error(stream));
   // ev: stream_start, document_start, node..., document_end, stream_end
   Composer composer(ev, opt);
   Node root;
   std::size_t i = 2;
   if (!composer.compose(i, 0, 0, root)) return text::unexpected(composer.error());
   return std::optional<Node>(std::move(root));
+}
+
+Error multiple_documents_error(const EventStream& stream) {
+  std::size_t seen = 0;
+  for (const Event& e : stream.events) {
+    if (e.kind == EventKind::document_start && ++seen == 2) {
+      return Error{std::string(msg::kMultipleDocuments), e.pos.mark()};
+    }
+  }
+  return Error{std::string(msg::kMultipleDocuments), std::nullopt};
+}
+
+}  // namespace detail
+
+text::Result<std::optional<Node>, Error> read_yaml_document(std::string_view input, const YamlParseOptions& options) {
+  const YamlParseOptions opt = detail::effective_options(options);
+  detail::EventStream stream;
+  if (auto r = detail::parse_events(input, opt, stream); !r) return text::unexpected(r.error());
+  return detail::compose_document(stream, opt);
 }
 
 }  // namespace yaml

@@ -14,9 +14,11 @@
 #include <string_view>
 #include <vector>
 
+#include "json/value.h"
 #include "text/result.h"
 #include "yaml/options.h"
 #include "yaml/reader.h"
+#include "yaml/typed.h"
 
 namespace yaml::detail {
 
@@ -79,6 +81,24 @@ YamlParseOptions effective_options(const YamlParseOptions& options);
 // bytes, merge keys, the alias ratio). On failure `stream` holds the events
 // produced before it.
 text::Result<void, Error> parse_events(std::string_view input, const YamlParseOptions& options, EventStream& stream);
+
+// The document of a parsed stream as nodes; nullopt for a stream without
+// one, the multiple-documents failure for more than one.
+text::Result<std::optional<Node>, Error> compose_document(const EventStream& stream, const YamlParseOptions& options);
+Error multiple_documents_error(const EventStream& stream);
+
+// The document of a parsed stream straight as a JsonValue, for texts that
+// read without any failure. nullopt means "not on this road": the stream
+// holds something that fails (or may fail) and the caller takes the road
+// through nodes, which gives the exact outcome.
+std::optional<json::JsonValue> compose_value(const EventStream& stream, const YamlParseOptions& options);
+
+// A scalar under the untyped rules, from its text, style and resolved tag.
+ScalarValue classify_scalar_text(std::string_view text, ScalarStyle style, std::string_view tag,
+                                 const YamlParseOptions& options);
+
+// Base64 with white space allowed between characters (the !!binary text).
+bool decode_base64(std::string_view in, std::string& out);
 
 // "budget breached: " and the description of the limit that a count passed.
 std::string budget_breached(std::string_view setting, std::uint64_t limit, std::uint64_t count,

@@ -778,17 +778,28 @@ bool Parser::parse_flow_mapping_value(bool empty) {
 namespace {
 
 // The stream must be UTF-8 made of printable characters (YAML 1.2.2 section
-// 5.1, c-printable); the scanner relies on it.
+// 5.1, c-printable); the scanner relies on it. Runs of printable ASCII are
+// passed eight bytes at a time.
 bool find_bad_character(std::string_view s, std::size_t& at, std::size_t& len) {
   const std::size_t n = s.size();
+  const char* data = s.data();
   std::size_t i = 0;
   while (i < n) {
-    auto c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x20 && c < 0x7F) {
-      ++i;
-      continue;
+    if (i + 8 <= n) {
+      std::uint64_t w;
+      std::memcpy(&w, data + i, 8);
+      constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+      constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+      // A byte below 0x20, at or above 0x7F: leave the fast path.
+      std::uint64_t low = (w - kOnes * 0x20) & ~w & kHigh;
+      std::uint64_t high = (w | ((w + kOnes * 0x01) & kHigh)) & kHigh;
+      if ((low | high) == 0) {
+        i += 8;
+        continue;
+      }
     }
-    if (c == '\t' || c == '\n' || c == '\r') {
+    auto c = static_cast<unsigned char>(data[i]);
+    if ((c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n' || c == '\r') {
       ++i;
       continue;
     }
@@ -811,7 +822,7 @@ bool find_bad_character(std::string_view s, std::size_t& at, std::size_t& len) {
     }
     if (i + k > n) return true;
     for (int j = 1; j < k; ++j) {
-      auto t = static_cast<unsigned char>(s[i + j]);
+      auto t = static_cast<unsigned char>(data[i + j]);
       if ((t & 0xC0) != 0x80) return true;
       cp = (cp << 6) | (t & 0x3F);
     }
@@ -855,6 +866,7 @@ text::Result<void, Error> parse_events(std::string_view input, const YamlParseOp
   std::size_t at = 0, len = 0;
   if (find_bad_character(input, at, len)) return text::unexpected(bad_character_error(input, at, len));
   const YamlParseOptions opt = effective_options(options);
+  stream.events.reserve(input.size() / 32 + 16);
   Parser parser(input, opt, stream);
   return parser.run();
 }

@@ -257,14 +257,30 @@ bool Scanner::check_comment_run(Pos pos) {
   return true;
 }
 
+// Moves to the line break (or the end) of the current line. The column is
+// only kept up to date at the end of the input: otherwise a line break
+// follows and resets it.
+void Scanner::skip_to_line_end() {
+  const char* data = in_.data();
+  const std::size_t n = in_.size();
+  const void* nl = std::memchr(data + pos_, '\n', n - pos_);
+  std::size_t end = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - data) : n;
+  if (const void* cr = std::memchr(data + pos_, '\r', end - pos_)) {
+    end = static_cast<std::size_t>(static_cast<const char*>(cr) - data);
+  }
+  if (end == n) {
+    advance_bytes(end - pos_);
+  } else {
+    pos_ = end;
+  }
+}
+
 // Consumes a comment up to the end of its line, counting its bytes.
 bool Scanner::scan_comment() {
   Pos start = here();
   std::size_t from = pos_;
-  while (!eof() && !brk()) ++pos_;
+  skip_to_line_end();
   std::size_t n = pos_ - from;
-  pos_ = from;
-  advance_bytes(n);
   comment_bytes_ += n;
   if (comment_bytes_ > opt_.comment_byte_limit) {
     return fail(budget_breached("comment_byte_limit", opt_.comment_byte_limit, comment_bytes_, "comment bytes"),
@@ -836,10 +852,8 @@ bool Scanner::fetch_block_scalar(bool literal) {
     trailing.clear();
     leading_blank = blank();
     std::size_t from = pos_;
-    while (!eof() && !brk()) ++pos_;
+    skip_to_line_end();
     std::size_t n = pos_ - from;
-    pos_ = from;
-    advance_bytes(n);
     out.append(in_.data() + from, n);
     if (eof()) {
       bool blank_line = in_.find_first_not_of(" \t", from) >= from + n;

@@ -91,6 +91,7 @@ class Scanner {
   void advance();                   // one character (not a line break)
   void advance_bytes(std::size_t n);  // n bytes of non-break characters
   void skip_break();                // one line break (CRLF counts as one)
+  void skip_to_line_end();
   std::size_t char_len() const;
 
   // Token machinery.

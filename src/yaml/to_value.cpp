@@ -215,13 +215,19 @@ bool Node::is_empty_block_scalar() const {
 }
 
 ScalarValue classify_scalar(const Node& node, const YamlParseOptions& options) {
+  return detail::classify_scalar_text(node.text, node.style, node.tag, options);
+}
+
+ScalarValue detail::classify_scalar_text(std::string_view s, ScalarStyle style, std::string_view tag,
+                                         const YamlParseOptions& options) {
   ScalarValue v;
-  if (node.is_null() || node.is_empty_block_scalar()) {
+  bool empty_block = (style == ScalarStyle::literal || style == ScalarStyle::folded) && s.empty();
+  bool plain_null = style == ScalarStyle::plain && !tag_forces_text(tag) && is_null_text(s);
+  if (tag == kNullTag || empty_block || plain_null) {
     v.kind = ScalarKind::null;
     return v;
   }
-  if (node.style != ScalarStyle::plain || tag_forces_text(node.tag)) return v;
-  std::string_view s = node.text;
+  if (style != ScalarStyle::plain || tag_forces_text(tag)) return v;
   // Booleans.
   static constexpr std::string_view kTrue[] = {"y", "yes", "on", "true"};
   static constexpr std::string_view kFalse[] = {"n", "no", "off", "false"};
@@ -373,19 +379,38 @@ text::Result<json::JsonValue, Error> node_to_value(const Node& node, const YamlP
   return to_value(const_cast<Node&>(node), false, 0, detail::effective_options(options));
 }
 
-text::Result<json::JsonValue, Error> read_yaml_value(std::string_view input, const YamlParseOptions& options) {
-  auto doc = read_yaml_document(input, options);
+namespace {
+
+// Parses the text; then the quick road to a value, or the road through nodes
+// when the quick one gives up. `mapping` asks for a mapping root.
+text::Result<json::JsonValue, Error> read_value(std::string_view input, const YamlParseOptions& options,
+                                                bool mapping) {
+  const YamlParseOptions opt = detail::effective_options(options);
+  detail::EventStream stream;
+  if (auto r = detail::parse_events(input, opt, stream); !r) return text::unexpected(r.error());
+  if (stream.documents == 0) return mapping ? json::JsonValue(json::JsonObject{}) : json::JsonValue(nullptr);
+  if (stream.documents > 1) return text::unexpected(detail::multiple_documents_error(stream));
+  if (auto quick = detail::compose_value(stream, opt); quick && (!mapping || quick->is_object())) {
+    return std::move(*quick);
+  }
+  auto doc = detail::compose_document(stream, opt);
   if (!doc) return text::unexpected(doc.error());
-  if (!*doc) return json::JsonValue(nullptr);
-  return to_value(**doc, true, 0, detail::effective_options(options));
+  Node& root = **doc;
+  if (mapping) {
+    if (root.is_null()) return json::JsonValue(json::JsonObject{});
+    if (root.kind != NodeKind::mapping) return text::unexpected(invalid_type(root, "a map", opt));
+  }
+  return to_value(root, true, 0, opt);
+}
+
+}  // namespace
+
+text::Result<json::JsonValue, Error> read_yaml_value(std::string_view input, const YamlParseOptions& options) {
+  return read_value(input, options, false);
 }
 
 text::Result<json::JsonValue, Error> read_yaml_mapping(std::string_view input, const YamlParseOptions& options) {
-  auto doc = read_yaml_document(input, options);
-  if (!doc) return text::unexpected(doc.error());
-  if (!*doc || (*doc)->is_null()) return json::JsonValue(json::JsonObject{});
-  if ((*doc)->kind != NodeKind::mapping) return text::unexpected(invalid_type(**doc, "a map", options));
-  return to_value(**doc, true, 0, detail::effective_options(options));
+  return read_value(input, options, true);
 }
 
 }  // namespace yaml

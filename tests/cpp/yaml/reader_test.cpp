@@ -444,3 +444,28 @@ TEST(YamlErrorText, ReaderFailureGivesItsSpan) {
 }
 
 }  // namespace
+
+namespace {
+
+// read_yaml_value's quick road gives up on anything that could fail; the
+// texts below fail only in parts that merging drops, or fail late, and must
+// come out as composing nodes and converting them gives.
+TEST(YamlRead, QuickRoadGivesUpToTheNodeRoad) {
+  const ReadRow rows[] = {
+      {"m:\n  <<: {a: .inf, b: 1}\n  a: 2\n", "{\"m\":{\"a\":2,\"b\":1}}"},
+      {"m:\n  a: 2\n  <<: {a: ~, ~: 1}\n",
+       "error 3:14: invalid type: null, expected a string (a null cannot be read as text; declare the field optional "
+       "to accept a null)"},
+      {"a: .inf\nb: !include x\n", "error 2:4: No include resolver set for parser stack."},
+      {"a: 1\na: 2\nb: !!binary a-b\n", "error 3:4: invalid !!binary base64"},
+      {"~: 1\n~: 2\n",
+       "error 2:1: duplicate mapping key: ~ (a key may be given once per mapping; duplicate_key_rule is set to "
+       "refuse repeated keys)"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(read(row.text), row.expected);
+  }
+}
+
+}  // namespace

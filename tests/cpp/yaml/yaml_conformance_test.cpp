@@ -13,7 +13,9 @@
 #include <string>
 
 #include "json/reader.h"
+#include "json/writer.h"
 #include "yaml/events.h"
+#include "yaml/reader.h"
 
 namespace {
 
@@ -96,6 +98,32 @@ TEST(YamlConformance, Suite) {
   }
   EXPECT_GE(matched * 100, valid * 95) << matched << " of " << valid << " valid cases match";
   std::printf("yaml conformance: %zu of %zu valid cases give the expected events\n", matched, valid);
+}
+
+// read_yaml_value takes a quicker road than composing nodes and converting
+// them; over every input of the suite both must give the same outcome.
+TEST(YamlConformance, ValueRoadsAgree) {
+  auto text = read_file(std::string(RECIPE_CONFORMANCE_DIR) + "/yaml.json");
+  auto doc = json::read_json_value(text);
+  ASSERT_TRUE(doc.has_value());
+  const auto options = yaml::default_yaml_options();
+  auto outcome = [](const auto& r) {
+    if (!r) return "error: " + r.error().message;
+    std::string out;
+    json::write_json(out, *r);
+    return out;
+  };
+  for (const auto& c : doc->as_array()) {
+    const std::string input = c.find("yaml")->as_string();
+    SCOPED_TRACE(c.find("id")->as_string());
+    auto quick = yaml::read_yaml_value(input, options);
+    auto nodes = yaml::read_yaml_document(input, options);
+    text::Result<json::JsonValue, yaml::Error> slow =
+        !nodes ? text::Result<json::JsonValue, yaml::Error>(text::unexpected(nodes.error()))
+               : !*nodes ? text::Result<json::JsonValue, yaml::Error>(json::JsonValue(nullptr))
+                         : yaml::node_to_value(**nodes, options);
+    EXPECT_EQ(outcome(quick), outcome(slow));
+  }
 }
 
 }  // namespace

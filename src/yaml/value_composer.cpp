@@ -1,0 +1,173 @@
+// The quick road from events to a JsonValue, skipping the node tree. It
+// applies the same rules as composing nodes and then converting them
+// (to_value.cpp), but it gives up as soon as anything could fail: a failing
+// tag, a repeated key, a bad merge value, a null or complex key, a
+// non-finite number, a limit. The caller then takes the road through nodes,
+// which decides the outcome, the exact failure and its position; a text that
+// reads without failure gives the same value on both roads.
+
+#include <string>
+#include <vector>
+
+#include "text/unicode.h"
+#include "yaml/events.h"
+
+namespace yaml::detail {
+
+namespace {
+
+constexpr std::string_view kBinaryTag = "tag:yaml.org,2002:binary";
+constexpr std::string_view kMergeTag = "tag:yaml.org,2002:merge";
+constexpr std::string_view kIncludeTag = "!include";
+
+class ValueComposer {
+ public:
+  ValueComposer(const std::vector<Event>& events, const YamlParseOptions& options) : ev_(events), opt_(options) {}
+
+  // Each returns false to give up.
+  bool value(std::size_t& i, std::uint64_t depth, std::uint64_t replay_depth, json::JsonValue& out);
+
+ private:
+  bool count(std::uint64_t replay_depth) { return replay_depth == 0 || ++replayed_ <= opt_.replayed_event_limit; }
+  bool enter_alias(std::uint64_t replay_depth) const {
+    return replay_depth + 1 <= opt_.replay_depth_limit && opt_.anchor_expansion_limit == UINT64_MAX;
+  }
+  bool scalar(const Event& e, json::JsonValue& out);
+  bool key(std::size_t& i, std::uint64_t replay_depth, std::string& text, bool& merge);
+  bool mapping(std::size_t& i, std::uint64_t depth, std::uint64_t replay_depth, json::JsonValue& out);
+
+  const std::vector<Event>& ev_;
+  const YamlParseOptions& opt_;
+  std::uint64_t replayed_ = 0;
+  std::string decoded_;
+};
+
+bool ValueComposer::scalar(const Event& e, json::JsonValue& out) {
+  if (e.tag == kIncludeTag) return false;
+  if (e.tag == kBinaryTag && !opt_.binary_text_as_is) {
+    if (!decode_base64(e.value, decoded_) || !text::is_valid_utf8(decoded_)) return false;
+    out = json::JsonValue(decoded_);
+    return true;
+  }
+  ScalarValue v = classify_scalar_text(e.value, e.style, e.tag, opt_);
+  switch (v.kind) {
+    case ScalarKind::null: out = json::JsonValue(nullptr); break;
+    case ScalarKind::boolean: out = json::JsonValue(v.boolean); break;
+    case ScalarKind::unsigned_integer: out = json::JsonValue(v.unsigned_integer); break;
+    case ScalarKind::signed_integer: out = json::JsonValue(v.signed_integer); break;
+    case ScalarKind::floating:
+      if (v.non_finite && opt_.refuse_untyped_non_finite) return false;
+      out = json::JsonValue(v.floating);
+      break;
+    case ScalarKind::text: out = json::JsonValue(std::string(e.value)); break;
+  }
+  return true;
+}
+
+bool ValueComposer::value(std::size_t& i, std::uint64_t depth, std::uint64_t replay_depth, json::JsonValue& out) {
+  const Event& e = ev_[i];
+  if (!count(replay_depth)) return false;
+  switch (e.kind) {
+    case EventKind::alias: {
+      ++i;
+      if (!enter_alias(replay_depth)) return false;
+      std::size_t j = e.target;
+      return value(j, depth, replay_depth + 1, out);
+    }
+    case EventKind::scalar:
+      ++i;
+      return scalar(e, out);
+    case EventKind::sequence_start: {
+      if (depth + 1 > opt_.nesting_depth_limit || e.tag == kIncludeTag) return false;
+      json::JsonArray array;
+      ++i;
+      while (ev_[i].kind != EventKind::sequence_end) {
+        array.emplace_back();
+        if (!value(i, depth + 1, replay_depth, array.back())) return false;
+      }
+      ++i;
+      out = json::JsonValue(std::move(array));
+      return count(replay_depth);
+    }
+    case EventKind::mapping_start:
+      if (depth + 1 > opt_.nesting_depth_limit || e.tag == kIncludeTag) return false;
+      return mapping(i, depth + 1, replay_depth, out);
+    default:
+      return false;
+  }
+}
+
+// A mapping key: only a scalar that is not null stays on this road.
+bool ValueComposer::key(std::size_t& i, std::uint64_t replay_depth, std::string& text, bool& merge) {
+  const Event& e = ev_[i];
+  if (!count(replay_depth)) return false;
+  if (e.kind == EventKind::alias) {
+    ++i;
+    if (!enter_alias(replay_depth)) return false;
+    std::size_t j = e.target;
+    return key(j, replay_depth + 1, text, merge);
+  }
+  if (e.kind != EventKind::scalar || e.tag == kIncludeTag) return false;
+  ++i;
+  if (e.tag == kBinaryTag && !opt_.binary_text_as_is) {
+    if (!decode_base64(e.value, decoded_) || !text::is_valid_utf8(decoded_)) return false;
+    text = decoded_;
+  } else {
+    text.assign(e.value);
+  }
+  merge = opt_.merge_key_rule == MergeKeyRule::merge && e.style == ScalarStyle::plain && text == "<<" &&
+          (e.tag.empty() || e.tag == kMergeTag);
+  return classify_scalar_text(text, e.style, e.tag, opt_).kind != ScalarKind::null;
+}
+
+bool ValueComposer::mapping(std::size_t& i, std::uint64_t depth, std::uint64_t replay_depth, json::JsonValue& out) {
+  json::JsonObject object;
+  std::vector<json::JsonValue> merges;
+  ++i;
+  std::string k;
+  while (ev_[i].kind != EventKind::mapping_end) {
+    bool merge = false;
+    if (!key(i, replay_depth, k, merge)) return false;
+    json::JsonValue v;
+    if (!value(i, depth, replay_depth, v)) return false;
+    if (merge) {
+      if (!merges.empty() && opt_.duplicate_key_rule == DuplicateKeyRule::refuse) return false;
+      bool ok = v.is_object();
+      if (v.is_array()) {
+        ok = true;
+        for (const auto& item : v.as_array()) ok = ok && item.is_object();
+      }
+      if (!ok) return false;
+      merges.push_back(std::move(v));
+      continue;
+    }
+    if (!object.emplace(std::move(k), std::move(v)).second) return false;  // a repeated key
+  }
+  ++i;
+  if (!count(replay_depth)) return false;
+  // Own keys are in; merged mappings only add what is missing, earlier first.
+  for (auto& m : merges) {
+    if (m.is_object()) {
+      for (auto& [mk, mv] : m.as_object()) object.emplace(mk, std::move(mv));
+    } else {
+      for (auto& item : m.as_array()) {
+        for (auto& [mk, mv] : item.as_object()) object.emplace(mk, std::move(mv));
+      }
+    }
+  }
+  out = json::JsonValue(std::move(object));
+  return true;
+}
+
+}  // namespace
+
+std::optional<json::JsonValue> compose_value(const EventStream& stream, const YamlParseOptions& options) {
+  if (stream.documents != 1) return std::nullopt;
+  ValueComposer composer(stream.events, options);
+  json::JsonValue root;
+  std::size_t i = 2;  // after stream start and document start
+  if (!composer.value(i, 0, 0, root)) return std::nullopt;
+  return root;
+}
+
+}  // namespace yaml::detail
