@@ -1,0 +1,54 @@
+#pragma once
+// The check of one agent file: reading, the top-level keys, name,
+// description, from, and the model settings (the legacy model mapping and
+// the ai mapping with their provider options). The remaining fields are
+// checked by agent_session.h. Every finding is reported at the file's path;
+// only a YAML failure carries a span.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "check/agent_summary.h"
+#include "check/context.h"
+#include "json/value.h"
+
+namespace check {
+
+// The whole check of one agent file. Nothing when the file cannot stand for
+// an agent: no content, not YAML, not a mapping, or no usable name.
+std::optional<AgentSummary> check_agent_file(const std::string& path, CheckContext& ctx);
+
+// The value under key, trimmed, when it is a string that is not blank.
+std::optional<std::string> trimmed_string_field(const json::JsonObject& mapping, const std::string& key);
+
+// "<provider>/<model_id>": a '/', before the first one a non-empty text
+// without Unicode white space or ':', after it a non-empty text.
+bool is_model_reference(std::string_view text);
+
+// An ASCII lower-case letter, then lower-case letters, digits and single
+// underscores, not ending with an underscore.
+bool is_snake_case_key(std::string_view key);
+
+// One number of the legacy model mapping: temperature (any number >= 0) or
+// one of the integer settings (>= 1 when positive, else >= 0).
+void check_model_number(const json::JsonObject& model, const std::string& key, bool positive,
+                        const std::string& path, CheckContext& ctx);
+
+// The providers value of the legacy model mapping (ai_form false) or of the
+// ai mapping (ai_form true); nullptr when absent.
+void check_provider_options(const json::JsonValue* providers, const std::string& path, CheckContext& ctx,
+                            bool ai_form);
+
+// A finding of an agent file: at its path, without a span.
+void push_agent_finding(CheckContext& ctx, const std::string& path, std::string code, std::string message,
+                        std::optional<std::string> help);
+
+// Exact byte comparison with each entry of a fixed table.
+bool is_in_table(std::span<const std::string_view> table, std::string_view value);
+
+// "supported fields: " and the fields joined with ", ".
+std::string supported_fields_help(std::span<const std::string_view> fields);
+
+}  // namespace check

@@ -1,0 +1,26 @@
+#pragma once
+// The fields of an agent file after its model settings, checked in this
+// order: session, tools, mcp, skills, subagents, system_instructions. None of
+// them ends the check of the file; the summary keeps the skills, the
+// subagents and the MCP selection.
+
+#include <optional>
+#include <string>
+
+#include "check/agent_summary.h"
+#include "check/context.h"
+#include "json/value.h"
+
+namespace check {
+
+// Nothing for a list of strings that are not blank (the empty list
+// included); otherwise "field must be an array of strings" for a value that
+// is no list, or "item {} must be a non-empty string" with the index of the
+// first bad item.
+std::optional<std::string> string_array_error(const json::JsonValue& value);
+
+// Checks the six fields of agent and fills summary's skills, subagents and mcp.
+void check_agent_session_fields(const json::JsonObject& agent, const std::string& path, AgentSummary& summary,
+                                CheckContext& ctx);
+
+}  // namespace check

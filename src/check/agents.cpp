@@ -1,0 +1,285 @@
+// check_agents: every agent file on its own, then the agents together:
+// names declared twice, from chains, the model name each agent declares or
+// inherits, skill and subagent references, and the effective MCP access
+// under the package policy.
+//
+// Every walk along from is a loop over parent positions that consults at
+// most kMaxFromDepth agents, so long or cyclic chains cost bounded work and
+// no call depth. The walks mark visited agents with a stamp per walk instead
+// of searching a list of names.
+
+#include "check/agents.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "check/agent_file.h"
+#include "check/skill_index.h"
+
+namespace check {
+
+namespace {
+
+// The number of agents a walk along from may hold before it stops: a chain
+// of 127 links is accepted, the 128th link is too deep.
+constexpr std::size_t kMaxFromDepth = 128;
+
+constexpr std::uint32_t kNoAgent = std::numeric_limits<std::uint32_t>::max();
+
+void push_agent(CheckContext& ctx, const std::string& path, std::string code, std::string message,
+                std::string help) {
+  push_diagnostic(ctx, std::move(code), path, std::nullopt, std::move(message), std::move(help));
+}
+
+// Agent name (exact text) to the summary of the last file that declares it.
+// Agents are held by position in ascending name order; each knows the
+// position of the agent its from names.
+class AgentIndex {
+ public:
+  explicit AgentIndex(const std::vector<AgentSummary>& summaries) {
+    std::unordered_map<std::string_view, std::uint32_t> by_name;
+    for (const auto& summary : summaries) by_name[summary.name] = 0;
+    for (const auto& [name, unused] : by_name) names_.push_back(name);
+    std::sort(names_.begin(), names_.end());
+    agents_.assign(names_.size(), nullptr);
+    counts_.assign(names_.size(), 0);
+    for (std::uint32_t i = 0; i < names_.size(); ++i) by_name[names_[i]] = i;
+    for (const auto& summary : summaries) {
+      const std::uint32_t at = by_name[summary.name];
+      agents_[at] = &summary;
+      ++counts_[at];
+    }
+    parents_.assign(names_.size(), kNoAgent);
+    for (std::uint32_t i = 0; i < names_.size(); ++i) {
+      if (const auto& from = agents_[i]->from) {
+        if (auto it = by_name.find(*from); it != by_name.end()) parents_[i] = it->second;
+      }
+    }
+    by_name_ = std::move(by_name);
+  }
+
+  std::size_t size() const { return names_.size(); }
+  const AgentSummary& agent(std::uint32_t at) const { return *agents_[at]; }
+  std::size_t declarations(std::uint32_t at) const { return counts_[at]; }
+  // kNoAgent when the agent has no from or its from names no agent.
+  std::uint32_t parent(std::uint32_t at) const { return parents_[at]; }
+  bool contains(const std::string& name) const { return by_name_.contains(name); }
+
+ private:
+  std::vector<std::string_view> names_;  // ascending
+  std::vector<const AgentSummary*> agents_;
+  std::vector<std::size_t> counts_;
+  std::vector<std::uint32_t> parents_;
+  std::unordered_map<std::string_view, std::uint32_t> by_name_;
+};
+
+// The visited agents of one walk at a time: starting a walk forgets the last.
+class VisitedAgents {
+ public:
+  explicit VisitedAgents(std::size_t agents) : stamps_(agents, 0) {}
+  void start() {
+    ++walk_;
+    count_ = 0;
+  }
+  bool holds(std::uint32_t at) const { return stamps_[at] == walk_; }
+  void add(std::uint32_t at) {
+    stamps_[at] = walk_;
+    ++count_;
+  }
+  std::size_t count() const { return count_; }
+
+ private:
+  std::vector<std::uint64_t> stamps_;
+  std::uint64_t walk_ = 0;
+  std::size_t count_ = 0;
+};
+
+// Findings are raised at the agent whose own from is at fault, which may be
+// an ancestor of the agent whose walk found it.
+void walk_from(std::uint32_t start, const AgentIndex& index, VisitedAgents& visited, CheckContext& ctx) {
+  visited.start();
+  std::uint32_t cur = start;
+  for (;;) {
+    const AgentSummary& t = index.agent(cur);
+    if (visited.count() == kMaxFromDepth) {
+      push_agent(ctx, t.path, "agent.from_depth",
+                 "Recipe agent '" + index.agent(start).name + "' exceeds the maximum from depth of " +
+                     std::to_string(kMaxFromDepth),
+                 "flatten the inheritance chain");
+      return;
+    }
+    if (!t.from) return;
+    const std::uint32_t parent = index.parent(cur);
+    // A from that names no agent cannot name a visited one.
+    if (parent == kNoAgent) {
+      push_agent(ctx, t.path, "agent.from_missing",
+                 "Recipe agent '" + t.name + "' inherits from missing agent '" + *t.from + "'",
+                 "update from to reference an existing agent");
+      return;
+    }
+    if (parent == cur || visited.holds(parent)) {
+      push_agent(ctx, t.path, "agent.from_cycle", "Recipe agent '" + t.name + "' has cyclic from chain",
+                 "remove the inheritance cycle");
+      return;
+    }
+    visited.add(cur);
+    cur = parent;
+  }
+}
+
+// The first agent along from, starting with start itself, that passes has;
+// kNoAgent when the chain ends, breaks, loops or grows past kMaxFromDepth
+// agents first.
+template <class Has>
+std::uint32_t first_along_from(std::uint32_t start, const AgentIndex& index, VisitedAgents& visited, Has has) {
+  visited.start();
+  std::uint32_t cur = start;
+  while (cur != kNoAgent) {
+    if (visited.holds(cur) || visited.count() >= kMaxFromDepth) return kNoAgent;
+    const AgentSummary& s = index.agent(cur);
+    if (has(s)) return cur;
+    if (!s.from) return kNoAgent;
+    visited.add(cur);
+    cur = index.parent(cur);
+  }
+  return kNoAgent;
+}
+
+bool inherits_declared_setting(std::uint32_t start, const AgentIndex& index, VisitedAgents& visited) {
+  return first_along_from(start, index, visited, [](const AgentSummary& s) {
+           return s.declared_settings.contains(DeclaredSetting::ModelName);
+         }) != kNoAgent;
+}
+
+// The agent's own mcp, or the nearest ancestor's; never a merge of both. In
+// the cli mode the activation selectors do not apply and are dropped.
+std::optional<AgentMcp> resolve_effective_mcp(std::uint32_t start, const AgentIndex& index, VisitedAgents& visited) {
+  const std::uint32_t owner =
+      first_along_from(start, index, visited, [](const AgentSummary& s) { return s.mcp.has_value(); });
+  if (owner == kNoAgent) return std::nullopt;
+  AgentMcp effective = *index.agent(owner).mcp;
+  if (effective.mode == McpMode::cli) {
+    for (auto& [id, selection] : effective.servers) {
+      selection.defer.reset();
+      selection.eager.reset();
+    }
+  }
+  return effective;
+}
+
+void check_references(const AgentSummary& s, const AgentIndex& index, const SkillIndex& skills, CheckContext& ctx) {
+  if (s.skills) {
+    for (const auto& skill : *s.skills) {
+      auto it = skills.find(skill);
+      if (it == skills.end()) {
+        push_agent(ctx, s.path, "agent.skill_missing",
+                   "Recipe agent '" + s.name + "' references missing packaged skill '" + skill + "'",
+                   "declare the skill under package.json#vrin.skills or remove the reference");
+      } else if (it->second.size() > 1) {
+        push_agent(ctx, s.path, "agent.skill_ambiguous",
+                   "Recipe agent '" + s.name + "' skill '" + skill + "' resolves to " +
+                       std::to_string(it->second.size()) + " packaged SKILL.md files",
+                   "give packaged skills unique frontmatter names");
+      }
+    }
+  }
+  if (s.subagents) {
+    for (const auto& subagent : *s.subagents) {
+      if (index.contains(subagent)) continue;
+      push_agent(ctx, s.path, "agent.subagent_missing",
+                 "Recipe agent '" + s.name + "' references missing subagent '" + subagent + "'",
+                 "add the agent definition or remove the reference");
+    }
+  }
+}
+
+// A tool is granted by an include set that holds it or '*' and an exclude
+// set (when there is one) that does not hold it.
+bool grants(const std::optional<std::set<std::string>>& include, const std::optional<std::set<std::string>>& exclude,
+            const std::string& tool) {
+  if (!include || !(include->contains("*") || include->contains(tool))) return false;
+  return !exclude || !exclude->contains(tool);
+}
+
+void check_mcp(const AgentSummary& s, const AgentMcp& effective, const McpPolicy* policy, CheckContext& ctx) {
+  const std::string agent = "Recipe agent '" + s.name + "'";
+  if (effective.mode != McpMode::tools) {
+    const bool activates = std::any_of(effective.servers.begin(), effective.servers.end(), [](const auto& entry) {
+      return entry.second.defer.has_value() || entry.second.eager.has_value();
+    });
+    if (activates) {
+      push_agent(ctx, s.path, "agent.mcp_activation_invalid",
+                 agent + " may use defer and eager only when its resolved mcp.mode is tools",
+                 "set mcp.mode to tools or remove defer and eager");
+    }
+  }
+  for (const auto& [id, selection] : effective.servers) {
+    const McpServerPolicy* declared = nullptr;
+    if (policy != nullptr) {
+      if (auto it = policy->find(id); it != policy->end()) declared = &it->second;
+    }
+    if (declared == nullptr) {
+      push_agent(ctx, s.path, "agent.mcp_server_undeclared", agent + " references undeclared MCP server '" + id + "'",
+                 "add the server to package.json#vrin.mcp.servers or remove it from the agent");
+      continue;
+    }
+    if (!selection.include) continue;
+    for (const auto& tool : *selection.include) {
+      if (tool == "*" || grants(declared->include, declared->exclude, tool)) continue;
+      push_agent(ctx, s.path, "agent.mcp_tool_undeclared",
+                 agent + " MCP tool '" + id + "/" + tool + "' is not included by the package policy",
+                 "include the tool in the package MCP policy or update the agent");
+    }
+  }
+  for (const auto& [id, selection] : effective.servers) {
+    for (const auto& [set_name, set] : {std::pair{"defer", &selection.defer}, std::pair{"eager", &selection.eager}}) {
+      if (!*set) continue;
+      for (const auto& tool : **set) {
+        if (tool == "*" || grants(selection.include, selection.exclude, tool)) continue;
+        push_agent(ctx, s.path, "agent.mcp_activation_tool_unauthorized",
+                   agent + " " + set_name + " selector '" + id + "/" + tool +
+                       "' is outside its mcp.servers authorization",
+                   "authorize the tool under mcp.servers or remove it from " + std::string(set_name));
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void check_agents(CheckContext& ctx, const std::vector<std::string>& agent_files, const ResolvedResources& resources,
+                  const McpPolicy* policy) {
+  std::vector<AgentSummary> summaries;
+  for (const auto& path : agent_files) {
+    if (auto summary = check_agent_file(path, ctx)) summaries.push_back(std::move(*summary));
+  }
+  if (summaries.empty()) return;
+
+  const AgentIndex index(summaries);
+  for (std::uint32_t at = 0; at < index.size(); ++at) {
+    if (index.declarations(at) < 2) continue;
+    push_agent(ctx, "agents", "agent.name_duplicate",
+               "Recipe agent name '" + index.agent(at).name + "' is declared by multiple files",
+               "choose unique agent names");
+  }
+  const SkillIndex skills = build_skill_index(resources, ctx);
+
+  VisitedAgents visited(index.size());
+  for (std::uint32_t at = 0; at < index.size(); ++at) {
+    const AgentSummary& s = index.agent(at);
+    walk_from(at, index, visited, ctx);
+    if (!inherits_declared_setting(at, index, visited)) {
+      push_agent(ctx, s.path, "agent.model.name_missing",
+                 "Recipe agent '" + s.name + "' must declare model.name directly or inherit it with from",
+                 "set a model or inherit one from a base agent");
+    }
+    check_references(s, index, skills, ctx);
+    if (auto effective = resolve_effective_mcp(at, index, visited)) check_mcp(s, *effective, policy, ctx);
+  }
+}
+
+}  // namespace check
