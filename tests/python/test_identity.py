@@ -63,19 +63,18 @@ def test_slug_refused_before_anything_else(slug):
 @pytest.mark.parametrize(
     ("files", "directories", "message"),
     [
-        ({"a:b": ""}, (), "invalid output path 'a:b'"),
-        ({"docs/CON.md": ""}, (), "invalid output path 'docs/CON.md'"),
+        ([("a:b", "")], (), "invalid output path 'a:b'"),
+        ([("docs/CON.md", "")], (), "invalid output path 'docs/CON.md'"),
         ([("x", "1"), ("x", "2")], (), "duplicate output path 'x'"),
-        ({"docs": "", "docs/a.md": ""}, (), "file/directory collision at 'docs'"),
-        ({"docs": ""}, ("docs",), "file/directory collision at 'docs'"),
-        ({"ok": ""}, (".git",), "invalid output path '.git'"),
+        ([("docs", ""), ("docs/a.md", "")], (), "file/directory collision at 'docs'"),
+        ([("docs", "")], ("docs",), "file/directory collision at 'docs'"),
+        ([("ok", "")], (".git",), "invalid output path '.git'"),
     ],
 )
 def test_input_paths_checked_before_the_manifest_search(files, directories, message):
-    files = dict(files) if isinstance(files, dict) else files
-    both = list(files.items() if isinstance(files, dict) else files)
-    both += [(".orvane/a.yaml", None), (".orvane/b.yml", None)]
-    assert failure(both, directories=directories) == message
+    # Two manifests would fail the search next.
+    files = [*files, (".orvane/a.yaml", None), (".orvane/b.yml", None)]
+    assert failure(files, directories=directories) == message
 
 
 # ---- Finding the Runtime manifest ---------------------------------------------------
