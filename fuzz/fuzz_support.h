@@ -1,0 +1,84 @@
+#pragma once
+// Helpers shared by the fuzz targets: a plain-text form of a snapshot that a
+// fuzzer can mutate without breaking JSON escapes, and the check that an
+// operation gives the same output when it is run twice on the same input.
+//
+// Tree form, one entry per marker line:
+//
+//   %%f <path>     a file; its content runs from the next line up to the line
+//                  break before the next marker line (or the end)
+//   %%n <path>     a file the host did not read (content null)
+//   %%d <path>     a directory
+//
+// Text before the first marker line is the operation's extra argument (the
+// variables JSON of a render, the slug and name of the identity rewrite).
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "host/records.h"
+
+namespace fuzz {
+
+struct TreeInput {
+  std::string_view extra;
+  host::RecipeFiles files;
+};
+
+inline std::string_view as_text(const std::uint8_t* data, std::size_t size) {
+  return {reinterpret_cast<const char*>(data), size};
+}
+
+inline TreeInput read_tree(std::string_view input) {
+  TreeInput out;
+  auto marker_at = [&](std::size_t pos) {
+    return input.size() - pos >= 4 && input[pos] == '%' && input[pos + 1] == '%' &&
+           (input[pos + 2] == 'f' || input[pos + 2] == 'n' || input[pos + 2] == 'd') && input[pos + 3] == ' ';
+  };
+  // The first marker line that starts at or after `from`, which is always
+  // the start of a line; the input's size when there is none.
+  auto next_marker = [&](std::size_t from) {
+    for (std::size_t p = from; p < input.size();) {
+      if (marker_at(p)) return p;
+      std::size_t line_feed = input.find('\n', p);
+      if (line_feed == std::string_view::npos) break;
+      p = line_feed + 1;
+    }
+    return input.size();
+  };
+  std::size_t pos = next_marker(0);
+  out.extra = pos == input.size() ? input : input.substr(0, pos == 0 ? 0 : pos - 1);
+  while (pos < input.size()) {
+    const char kind = input[pos + 2];
+    std::size_t line_end = input.find('\n', pos);
+    if (line_end == std::string_view::npos) line_end = input.size();
+    std::string path(input.substr(pos + 4, line_end - pos - 4));
+    std::size_t body = line_end < input.size() ? line_end + 1 : input.size();
+    std::size_t next = next_marker(body);
+    std::size_t body_end = next < input.size() ? next - 1 : input.size();
+    if (body_end < body) body_end = body;
+    if (kind == 'd') {
+      out.files.directories.push_back(std::move(path));
+    } else if (kind == 'n') {
+      out.files.files.push_back({std::move(path), std::nullopt});
+    } else {
+      out.files.files.push_back({std::move(path), std::string(input.substr(body, body_end - body))});
+    }
+    pos = next;
+  }
+  return out;
+}
+
+// Stops the run when two outputs of the same input differ.
+inline void expect_same(const std::string& first, const std::string& second, const char* what) {
+  if (first == second) return;
+  std::fprintf(stderr, "%s: two runs on the same input differ\n--- first\n%s\n--- second\n%s\n", what,
+               first.c_str(), second.c_str());
+  std::abort();
+}
+
+}  // namespace fuzz

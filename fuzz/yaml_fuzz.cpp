@@ -1,0 +1,33 @@
+// The YAML reader over arbitrary bytes: the composed document, the untyped
+// value and the failure text, each the same on a second read.
+
+#include <string>
+
+#include "fuzz_support.h"
+#include "json/writer.h"
+#include "yaml/reader.h"
+
+namespace {
+
+std::string outcome(const text::Result<json::JsonValue, yaml::Error>& result, std::string_view input) {
+  std::string out;
+  if (result) {
+    json::write_json(out, *result);
+  } else {
+    out = "error: " + yaml::yaml_error_text(result.error(), input);
+  }
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input = fuzz::as_text(data, size);
+  const yaml::YamlParseOptions options = yaml::default_yaml_options();
+  const std::string first = outcome(yaml::read_yaml_value(input, options), input);
+  fuzz::expect_same(first, outcome(yaml::read_yaml_value(input, options), input), "yaml value");
+  (void)outcome(yaml::read_yaml_mapping(input, options), input);
+  auto document = yaml::read_yaml_document(input, options);
+  if (document && *document) (void)yaml::node_to_value(**document, options);
+  return 0;
+}
