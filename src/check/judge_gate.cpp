@@ -1,0 +1,126 @@
+// The gate `on` of a judge file: absent, null or an empty mapping (always
+// applies), or a list of `{ event, match? }` matchers. Match field paths
+// that the platform fills in itself cannot be authored, and every
+// regular-expression literal (/pattern/flags) in a match value must compile.
+
+#include <array>
+#include <string>
+
+#include "check/judge_file_steps.h"
+#include "regex/gate_pattern.h"
+
+namespace check::judge_file {
+
+namespace {
+
+constexpr std::array<std::string_view, 2> kMatcherFields = {"event", "match"};
+
+constexpr Finding kOnInvalid{"judge.on_invalid", "Judge on must be a list of event matchers",
+                             "use entries shaped as `{ event: message|tool|feedback, match: {...} }`"};
+constexpr Finding kMatcherInvalid{"judge.on.matcher_invalid",
+                                  "Judge on[{}] must be a mapping with event and optional match",
+                                  "replace the entry with an event matcher mapping"};
+constexpr Finding kEventMissing{"judge.on.event_invalid", "Judge on[{}] must declare event as message, tool, or feedback",
+                                "add a supported event kind"};
+constexpr Finding kEventUnsupported{"judge.on.event_invalid", "Judge on[{}] uses unsupported event kind '{}'",
+                                    "use message, tool, or feedback"};
+constexpr Finding kMatchInvalid{"judge.on.match_invalid", "Judge on[{}].match must be a mapping of field paths to values",
+                                "remove match to match every event of this kind, or provide a mapping"};
+constexpr Finding kMatchFieldEmpty{"judge.on.match_field_invalid", "Judge on[{}].match contains an empty field path",
+                                   "use a non-empty field or dotted field path"};
+constexpr Finding kMatchFieldProhibited{"judge.on.match_field_prohibited",
+                                        "Judge on[{}].match field '{}' is platform-owned and cannot be authored",
+                                        "gate on normalized conversation content instead"};
+constexpr Finding kRegexFlags{"judge.on.regex_invalid", "Judge on[{}].match.{} {}",
+                              "use unique regex flags from i, m, s, and u"};
+constexpr Finding kRegexInvalid{"judge.on.regex_invalid", "Judge on[{}].match.{} contains invalid regex '{}': {}",
+                                "fix the regex using RE2 syntax: no look-around or backreferences"};
+
+bool is_gate_event(const std::string& event) { return event == "message" || event == "tool" || event == "feedback"; }
+
+// environment and runtime_group as whole paths, and any path whose last
+// '.'-separated segment is pattern_id.
+bool is_platform_owned(std::string_view field) {
+  if (field == "environment" || field == "runtime_group") return true;
+  auto dot = field.rfind('.');
+  return (dot == std::string_view::npos ? field : field.substr(dot + 1)) == "pattern_id";
+}
+
+void check_matcher(CheckContext& ctx, const std::string& path, const json::JsonValue& entry, std::size_t index) {
+  const std::string at = std::to_string(index);
+  if (!entry.is_object()) {
+    push(ctx, path, kMatcherInvalid, {at});
+    return;
+  }
+  check_judge_unknown_fields(ctx, path, entry.as_object(), kMatcherFields, "judge.on.matcher_unknown_field",
+                             "judge on[" + at + "]");
+  const json::JsonValue* event = entry.find("event");
+  if (event == nullptr || !event->is_string()) {
+    push(ctx, path, kEventMissing, {at});
+  } else if (!is_gate_event(event->as_string())) {
+    push(ctx, path, kEventUnsupported, {at, event->as_string()});
+  }
+  const json::JsonValue* match = entry.find("match");
+  if (match == nullptr) return;
+  if (!match->is_object()) {
+    push(ctx, path, kMatchInvalid, {at});
+    return;
+  }
+  for (const auto& [field, value] : match->as_object()) {
+    if (field.empty()) {
+      push(ctx, path, kMatchFieldEmpty, {at});
+    } else if (is_platform_owned(field)) {
+      push(ctx, path, kMatchFieldProhibited, {at, field});
+    }
+    check_gate_match_value(ctx, path, value, field, index);
+  }
+}
+
+}  // namespace
+
+void check_gate(CheckContext& ctx, const std::string& path, const json::JsonValue* on) {
+  if (on == nullptr || on->is_null() || (on->is_object() && on->as_object().empty())) return;
+  if (!on->is_array()) {
+    push(ctx, path, kOnInvalid);
+    return;
+  }
+  const json::JsonArray& entries = on->as_array();
+  for (std::size_t i = 0; i < entries.size(); ++i) check_matcher(ctx, path, entries[i], i);
+}
+
+void check_gate_match_value(CheckContext& ctx, const std::string& path, const json::JsonValue& value,
+                            std::string_view field, std::size_t index) {
+  // Lists nest no deeper than the YAML reader's nesting limit.
+  if (value.is_array()) {
+    for (const json::JsonValue& item : value.as_array()) check_gate_match_value(ctx, path, item, field, index);
+    return;
+  }
+  if (!value.is_string()) return;
+  const std::string& literal = value.as_string();
+  if (literal.empty() || literal[0] != '/') return;
+  const std::size_t last = literal.rfind('/');
+  if (last == 0) return;
+  const std::string_view pattern = std::string_view(literal).substr(1, last - 1);
+  const std::string_view flags = std::string_view(literal).substr(last + 1);
+  const std::string at = std::to_string(index);
+  if (flags.find_first_not_of("imsu") != std::string_view::npos) {
+    push(ctx, path, kRegexFlags,
+         {at, field, "uses unsupported regex flags in '" + literal + "'; supported flags are i, m, s, and u"});
+    return;
+  }
+  for (std::size_t i = 0; i < flags.size(); ++i) {
+    if (flags.find(flags[i], i + 1) != std::string_view::npos) {
+      push(ctx, path, kRegexFlags, {at, field, "uses duplicate regex flag in '" + literal + "'"});
+      return;
+    }
+  }
+  regex::GatePatternFlags switches;
+  switches.case_insensitive = flags.find('i') != std::string_view::npos;
+  switches.multi_line = flags.find('m') != std::string_view::npos;
+  switches.dot_matches_new_line = flags.find('s') != std::string_view::npos;
+  if (auto compiled = regex::check_gate_pattern(pattern, switches); !compiled) {
+    push(ctx, path, kRegexInvalid, {at, field, literal, compiled.error()});
+  }
+}
+
+}  // namespace check::judge_file

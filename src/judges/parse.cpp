@@ -1,0 +1,247 @@
+// The strict judge parse: sort, read, normalize, refuse repeated names. The
+// normalizer's rules run in a fixed order and the first failure is the
+// answer, so a source with several problems always reports the same one.
+
+#include "judges/parse.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <set>
+
+#include "judges/reader.h"
+#include "json/writer.h"
+#include "regex/gate_pattern.h"
+#include "text/unicode.h"
+#include "url/url.h"
+#include "yaml/options.h"
+#include "yaml/reader.h"
+
+namespace judges {
+
+namespace {
+
+constexpr std::size_t kMaxNameChars = 255;
+constexpr std::size_t kMaxDescriptionChars = 2000;
+constexpr std::size_t kMaxSlugBytes = 64;
+constexpr std::size_t kMaxModelBytes = 255;
+constexpr std::uint64_t kMaxTokens = 131072;
+constexpr std::uint64_t kMaxTimeoutMs = 600000;
+constexpr std::uint64_t kMaxRetries = 10;
+constexpr std::uint64_t kMaxRetryDelayMs = 60000;
+
+bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_letter(char c) { return is_lower(c) || (c >= 'A' && c <= 'Z'); }
+
+// 1 to 64 bytes, each a lower-case ASCII letter, '-' or (with digits) a digit.
+bool is_slug(std::string_view s, bool digits) {
+  if (s.empty() || s.size() > kMaxSlugBytes) return false;
+  return std::all_of(s.begin(), s.end(), [digits](char c) { return is_lower(c) || c == '-' || (digits && is_digit(c)); });
+}
+
+bool is_identifier(std::string_view s) {
+  if (s.empty() || !(is_letter(s[0]) || s[0] == '_')) return false;
+  return std::all_of(s.begin() + 1, s.end(), [](char c) { return is_letter(c) || is_digit(c) || c == '_'; });
+}
+
+bool is_loopback(const url::Host& host) {
+  static constexpr std::array<std::uint8_t, 16> kIpv6Loopback = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+  switch (host.kind) {
+    case url::HostKind::domain: return host.serialized == "localhost";
+    case url::HostKind::ipv4: return host.ipv4 == 0x7F000001U;
+    case url::HostKind::ipv6: return host.ipv6 == kIpv6Loopback;
+    default: return false;
+  }
+}
+
+text::Result<void> fail(std::string_view label, std::string_view rest) {
+  std::string m(label);
+  m += ' ';
+  m += rest;
+  return text::unexpected(std::move(m));
+}
+
+text::Result<void> check_local(const JudgeLlmLocal& local, std::string_view label) {
+  auto parsed = url::parse_url(local.base_url);
+  if (!parsed) return fail(label, "has invalid llm.local.base_url: " + parsed.error());
+  const url::Url& u = *parsed;
+  if ((u.scheme != "http" && u.scheme != "https") || u.host.kind == url::HostKind::none) {
+    return fail(label, "llm.local.base_url must be an HTTP(S) URL with a host");
+  }
+  if (!u.username.empty() || !u.password.empty()) return fail(label, "llm.local.base_url must not contain credentials");
+  if (u.query || u.fragment) return fail(label, "llm.local.base_url must not contain a query or fragment");
+  if (u.scheme != "https" && !is_loopback(u.host)) {
+    return fail(label, "llm.local.base_url must use HTTPS outside localhost");
+  }
+  if (!is_identifier(local.api_key_env)) return fail(label, "has invalid llm.local.api_key_env");
+  return {};
+}
+
+text::Result<void> check_llm(const JudgeLlmConfig& llm, std::string_view label) {
+  if (!is_slug(text::trim_unicode_whitespace(llm.provider), true)) return fail(label, "has invalid llm.provider");
+  std::string_view model_trimmed = text::trim_unicode_whitespace(llm.model);
+  if (model_trimmed.empty() || llm.model.size() > kMaxModelBytes || model_trimmed.size() != llm.model.size()) {
+    return fail(label, "has invalid llm.model");
+  }
+  const JudgeLlmRequest& request = llm.request;
+  if (!std::isfinite(request.temperature) || request.temperature < 0.0 || request.temperature > 2.0) {
+    return fail(label, "llm.request.temperature must be between 0 and 2");
+  }
+  if (request.max_tokens && (*request.max_tokens < 1 || *request.max_tokens > kMaxTokens)) {
+    return fail(label, "llm.request.max_tokens must be between 1 and " + std::to_string(kMaxTokens));
+  }
+  if (request.reasoning_effort && !is_slug(*request.reasoning_effort, false)) {
+    return fail(label, "has invalid llm.request.reasoning_effort");
+  }
+  const JudgeLlmTransport& transport = llm.transport;
+  if (transport.timeout_ms < 1 || transport.timeout_ms > kMaxTimeoutMs) {
+    return fail(label, "llm.transport.timeout_ms must be between 1 and 600000");
+  }
+  if (transport.max_retries > kMaxRetries) return fail(label, "llm.transport.max_retries exceeds the limit of 10");
+  if (transport.max_retry_delay_ms > kMaxRetryDelayMs) {
+    return fail(label, "llm.transport.max_retry_delay_ms exceeds the 60000 millisecond limit");
+  }
+  if (llm.local) return check_local(*llm.local, label);
+  return {};
+}
+
+text::Result<void> fail_gate(std::string message) { return text::unexpected(std::move(message)); }
+
+// The last '.'-separated segment of a field path.
+std::string_view last_segment(std::string_view path) {
+  auto dot = path.rfind('.');
+  return dot == std::string_view::npos ? path : path.substr(dot + 1);
+}
+
+text::Result<void> check_matcher(const json::JsonValue& entry) {
+  const json::JsonValue* event = entry.find("event");
+  if (event == nullptr || !event->is_string()) return fail_gate("each `on` entry must be `{ event, match? }`");
+  const std::string& kind = event->as_string();
+  if (kind != "message" && kind != "tool" && kind != "feedback") {
+    return fail_gate("unknown judge gate event " + text::escaped_form(kind));
+  }
+  for (const auto& [key, value] : entry.as_object()) {
+    if (key != "event" && key != "match") return fail_gate("unknown key in judge gate event matcher");
+  }
+  const json::JsonValue* match = entry.find("match");
+  if (match == nullptr) return {};
+  if (!match->is_object()) return fail_gate("`match` must be a mapping of field paths to values");
+  for (const auto& [path, value] : match->as_object()) {
+    if (path.empty()) return fail_gate("judge gate match field paths must not be empty");
+    if (path == "environment" || path == "runtime_group") {
+      return fail_gate("judge gate field " + text::escaped_form(path) +
+                       " is automatic platform context; gate on conversation content");
+    }
+    if (last_segment(path) == "pattern_id") return fail_gate("judge gate must not reference pattern_id");
+    if (auto r = check_gate_regex_value(value); !r) return r;
+  }
+  return {};
+}
+
+text::Result<void> check_gate(const json::JsonValue& on) {
+  if (on.is_object() && on.as_object().empty()) return {};
+  if (!on.is_array()) return fail_gate("judge `on` must be a list of event matchers");
+  for (const json::JsonValue& entry : on.as_array()) {
+    if (auto r = check_matcher(entry); !r) return r;
+  }
+  return {};
+}
+
+// Every rule after the gate's null has become the empty mapping.
+text::Result<void> check_definition(const JudgeDefinition& d, std::string_view label) {
+  if (text::is_blank(d.name)) return fail(label, "has an empty judge name");
+  if (!text::is_kebab_case(d.name)) return fail(label, "judge name must use lowercase kebab-case");
+  if (text::char_count(d.name) > kMaxNameChars) return fail(label, "has a judge name longer than 255 characters");
+  if (d.description && text::char_count(*d.description) > kMaxDescriptionChars) {
+    return fail(label, "has a description longer than 2000 characters");
+  }
+  if (!d.instructions || text::is_blank(*d.instructions)) return fail(label, "has empty instructions");
+  if (auto r = check_llm(d.llm, label); !r) return r;
+  return check_gate(d.on);
+}
+
+}  // namespace
+
+text::Result<void> check_gate_regex_value(const json::JsonValue& value) {
+  if (value.is_array()) {
+    for (const json::JsonValue& item : value.as_array()) {
+      if (auto r = check_gate_regex_value(item); !r) return r;
+    }
+    return {};
+  }
+  if (!value.is_string()) return {};
+  const std::string& literal = value.as_string();
+  // A literal is /pattern/flags: a first '/' and a further one after it.
+  if (literal.size() < 2 || literal[0] != '/') return {};
+  const std::size_t last = literal.rfind('/');
+  if (last == 0) return {};
+  const std::string_view pattern = std::string_view(literal).substr(1, last - 1);
+  const std::string_view flags = std::string_view(literal).substr(last + 1);
+  if (flags.find_first_not_of("imsu") != std::string_view::npos) {
+    return fail_gate("unsupported regex flags in " + text::escaped_form(literal) +
+                     "; contract 1 supports i, m, s, and u");
+  }
+  for (std::size_t i = 0; i < flags.size(); ++i) {
+    if (flags.find(flags[i], i + 1) != std::string_view::npos) {
+      return fail_gate("duplicate regex flag in " + text::escaped_form(literal));
+    }
+  }
+  regex::GatePatternFlags switches;
+  switches.case_insensitive = flags.find('i') != std::string_view::npos;
+  switches.multi_line = flags.find('m') != std::string_view::npos;
+  switches.dot_matches_new_line = flags.find('s') != std::string_view::npos;
+  if (auto r = regex::check_gate_pattern(pattern, switches); !r) {
+    return fail_gate("invalid regex " + text::escaped_form(literal) + ": " + r.error());
+  }
+  return {};
+}
+
+text::Result<JudgeDefinition> normalize_judge_definition(JudgeDefinition d, std::string_view label) {
+  if (d.on.is_null()) d.on = json::JsonValue(json::JsonObject{});
+  if (auto r = check_definition(d, label); !r) return text::unexpected(std::move(r.error()));
+  return d;
+}
+
+text::Result<std::vector<ParsedJudge>> parse_judge_definitions(std::vector<host::JudgeSource> sources) {
+  std::stable_sort(sources.begin(), sources.end(),
+                   [](const host::JudgeSource& a, const host::JudgeSource& b) { return a.path < b.path; });
+  const yaml::YamlParseOptions options = yaml::default_yaml_options();
+  std::set<std::string, std::less<>> names_seen;
+  std::vector<ParsedJudge> parsed;
+  parsed.reserve(sources.size());
+  for (host::JudgeSource& source : sources) {
+    auto definition = read_judge_definition_yaml(source.content, options);
+    if (!definition) {
+      return text::unexpected("parsing judge YAML " + source.path + ": " +
+                              yaml::yaml_error_text(definition.error(), source.content));
+    }
+    auto normalized = normalize_judge_definition(std::move(*definition), "judge YAML " + source.path);
+    if (!normalized) return text::unexpected(std::move(normalized.error()));
+    if (!names_seen.insert(normalized->name).second) {
+      return text::unexpected("duplicate judge name " + text::escaped_form(normalized->name));
+    }
+    parsed.push_back(ParsedJudge{std::move(source.path), std::move(*normalized)});
+    std::string().swap(source.content);
+  }
+  return parsed;
+}
+
+void write_parsed_judge_json(std::string& out, const ParsedJudge& judge) {
+  out += "{\"source_path\":";
+  json::write_json_string(out, judge.source_path);
+  out += ",\"definition\":";
+  write_judge_definition_json(out, judge.definition);
+  out += '}';
+}
+
+void write_parsed_judges_json(std::string& out, const std::vector<ParsedJudge>& judges) {
+  out += '[';
+  for (std::size_t i = 0; i < judges.size(); ++i) {
+    if (i > 0) out += ',';
+    write_parsed_judge_json(out, judges[i]);
+  }
+  out += ']';
+}
+
+}  // namespace judges

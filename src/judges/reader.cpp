@@ -1,0 +1,354 @@
+// The judge record readers over the composed YAML document. Every record is
+// read by one scheme: its key list, the field each key selects, and a
+// per-record switch that reads a field's value by the field's kind (text,
+// optional text, unsigned, optional unsigned, float, any value, record,
+// optional record). Numbers are read from the text as written, quoted or
+// not: "4096" in quotes is a max_tokens of 4096, while 1e3 is no unsigned and
+// 1_0 no float.
+
+#include "judges/reader.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "text/unicode.h"
+#include "yaml/messages.h"
+#include "yaml/typed.h"
+
+namespace judges {
+
+namespace {
+
+using yaml::Error;
+using yaml::Node;
+using yaml::NodeKind;
+using yaml::YamlParseOptions;
+
+template <class T>
+using Read = text::Result<T, Error>;
+
+// A record's keys in the order its failures list them, and the field each
+// selects. Field names (for "duplicate field" and "missing field") are the
+// keys themselves except for the definition's older key `judge`.
+struct RecordScheme {
+  std::span<const std::string_view> keys;
+  std::span<const std::uint8_t> key_fields;  // field selected by keys[i]
+  std::span<const std::string_view> fields;  // field names by field number
+};
+
+constexpr std::array<std::string_view, 6> kDefinitionKeys = {"judge", "name", "description", "on", "llm", "instructions"};
+constexpr std::array<std::uint8_t, 6> kDefinitionKeyFields = {0, 0, 1, 2, 3, 4};
+constexpr std::array<std::string_view, 5> kDefinitionFields = {"name", "description", "on", "llm", "instructions"};
+constexpr std::array<std::string_view, 5> kConfigKeys = {"provider", "model", "request", "transport", "local"};
+constexpr std::array<std::string_view, 3> kRequestKeys = {"temperature", "max_tokens", "reasoning_effort"};
+constexpr std::array<std::string_view, 3> kTransportKeys = {"timeout_ms", "max_retries", "max_retry_delay_ms"};
+constexpr std::array<std::string_view, 2> kLocalKeys = {"base_url", "api_key_env"};
+constexpr std::array<std::uint8_t, 5> kIdentity = {0, 1, 2, 3, 4};
+
+constexpr RecordScheme kDefinitionScheme{kDefinitionKeys, kDefinitionKeyFields, kDefinitionFields};
+constexpr RecordScheme kConfigScheme{kConfigKeys, std::span(kIdentity).first(5), kConfigKeys};
+constexpr RecordScheme kRequestScheme{kRequestKeys, std::span(kIdentity).first(3), kRequestKeys};
+constexpr RecordScheme kTransportScheme{kTransportKeys, std::span(kIdentity).first(3), kTransportKeys};
+constexpr RecordScheme kLocalScheme{kLocalKeys, std::span(kIdentity).first(2), kLocalKeys};
+
+text::Result<std::uint8_t> field_from_name(const RecordScheme& scheme, std::string_view key) {
+  for (std::size_t i = 0; i < scheme.keys.size(); ++i) {
+    if (scheme.keys[i] == key) return scheme.key_fields[i];
+  }
+  std::string m = "unknown field `";
+  m += key;
+  m += "`, expected one of ";
+  for (std::size_t i = 0; i < scheme.keys.size(); ++i) {
+    if (i > 0) m += ", ";
+    m += scheme.keys[i];
+  }
+  return text::unexpected(std::move(m));
+}
+
+template <class Field>
+text::Result<Field> typed_field(const RecordScheme& scheme, std::string_view key) {
+  auto f = field_from_name(scheme, key);
+  if (!f) return text::unexpected(std::move(f.error()));
+  return static_cast<Field>(*f);
+}
+
+// The fields given in one mapping, as bits by field number.
+using FieldSet = std::uint32_t;
+
+bool has(FieldSet set, auto field) { return (set >> static_cast<unsigned>(field)) & 1U; }
+
+// Matches every entry of a record's mapping (a null node has none) and hands
+// each value to read_field(field, value node). Returns the fields given.
+template <class ReadField>
+Read<FieldSet> read_entries(const Node& node, const RecordScheme& scheme, ReadField read_field) {
+  if (node.is_null()) return FieldSet{0};
+  if (node.kind != NodeKind::mapping) return text::unexpected(yaml::error_at(node, "expected mapping start"));
+  FieldSet seen = 0;
+  for (const auto& [key, value] : node.entries) {
+    if (key.kind != NodeKind::scalar) return text::unexpected(yaml::error_at(key, "expected string scalar"));
+    if (key.is_null()) return text::unexpected(yaml::null_as_text(key));
+    auto field = field_from_name(scheme, key.text);
+    if (!field) return text::unexpected(yaml::error_at(key, std::move(field.error())));
+    if (has(seen, *field)) {
+      return text::unexpected(yaml::error_at(key, "duplicate field `" + std::string(scheme.fields[*field]) + "`"));
+    }
+    seen |= FieldSet{1} << *field;
+    if (auto r = read_field(*field, value); !r) return text::unexpected(std::move(r.error()));
+  }
+  return seen;
+}
+
+Error missing_field(const Node& node, std::string_view field) {
+  return yaml::error_at(node, "missing field `" + std::string(field) + "`");
+}
+
+// A null node, or, for optional fields, a block scalar without content.
+bool is_optional_null(const Node& node) { return node.is_null() || node.is_empty_block_scalar(); }
+
+Read<std::string> read_text(const Node& node) {
+  if (node.kind != NodeKind::scalar) return text::unexpected(yaml::error_at(node, "expected string scalar"));
+  if (node.is_null()) return text::unexpected(yaml::null_as_text(node));
+  return node.text;
+}
+
+Read<std::optional<std::string>> read_optional_text(const Node& node) {
+  if (is_optional_null(node)) return std::nullopt;
+  auto t = read_text(node);
+  if (!t) return text::unexpected(std::move(t.error()));
+  return std::optional<std::string>(std::move(*t));
+}
+
+bool iequals(std::string_view s, std::string_view lower_word) {
+  if (s.size() != lower_word.size()) return false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lower_word[i]) return false;
+  }
+  return true;
+}
+
+// The special forms .nan, .inf with an optional sign (any letter case), or
+// [+-]? ( digits ( . digits? )? | . digits ) ( [eE] [+-]? digits )? with a
+// finite value.
+std::optional<double> parse_float_text(std::string_view s) {
+  std::string_view body = s;
+  bool negative = false;
+  if (!body.empty() && (body[0] == '+' || body[0] == '-')) {
+    negative = body[0] == '-';
+    body.remove_prefix(1);
+  }
+  if (iequals(body, ".nan")) return std::numeric_limits<double>::quiet_NaN();
+  if (iequals(body, ".inf")) return negative ? -HUGE_VAL : HUGE_VAL;
+
+  std::size_t i = 0;
+  std::size_t int_digits = 0;
+  std::size_t significant_int = 0;     // integer digits from the first non-zero one
+  std::size_t leading_frac_zeros = 0;  // fraction zeros before the first non-zero digit
+  bool nonzero = false;
+  while (i < body.size() && body[i] >= '0' && body[i] <= '9') {
+    if (body[i] != '0' || nonzero) {
+      nonzero = true;
+      ++significant_int;
+    }
+    ++i;
+    ++int_digits;
+  }
+  std::size_t frac_digits = 0;
+  if (i < body.size() && body[i] == '.') {
+    ++i;
+    while (i < body.size() && body[i] >= '0' && body[i] <= '9') {
+      if (!nonzero) {
+        if (body[i] == '0') {
+          ++leading_frac_zeros;
+        } else {
+          nonzero = true;
+        }
+      }
+      ++i;
+      ++frac_digits;
+    }
+  }
+  if (int_digits == 0 && frac_digits == 0) return std::nullopt;
+  long long exponent = 0;
+  if (i < body.size() && (body[i] == 'e' || body[i] == 'E')) {
+    ++i;
+    bool exp_negative = false;
+    if (i < body.size() && (body[i] == '+' || body[i] == '-')) {
+      exp_negative = body[i] == '-';
+      ++i;
+    }
+    std::size_t exp_digits = 0;
+    while (i < body.size() && body[i] >= '0' && body[i] <= '9') {
+      if (exponent < 100000000) exponent = exponent * 10 + (body[i] - '0');
+      ++i;
+      ++exp_digits;
+    }
+    if (exp_digits == 0) return std::nullopt;
+    if (exp_negative) exponent = -exponent;
+  }
+  if (i != body.size()) return std::nullopt;
+  double value = 0.0;
+  auto [ptr, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
+  if (ec == std::errc::result_out_of_range) {
+    // Too large is not finite; too small is zero.
+    long long magnitude = significant_int > 0 ? static_cast<long long>(significant_int) + exponent
+                                              : exponent - static_cast<long long>(leading_frac_zeros);
+    if (magnitude > 0) return std::nullopt;
+    value = 0.0;
+  } else if (ec != std::errc() || ptr != body.data() + body.size()) {
+    return std::nullopt;
+  }
+  if (!std::isfinite(value)) return std::nullopt;
+  return negative ? -value : value;
+}
+
+// The untyped integer rules, applied to the text as if it were written
+// plain, accept exactly the unsigned forms: an optional plus sign, decimal
+// digits without a leading zero or a 0x/0o/0b prefix, single underscores
+// between digits, at most 18446744073709551615.
+Read<std::uint64_t> read_unsigned(const Node& node, const YamlParseOptions& options) {
+  if (node.kind != NodeKind::scalar) return text::unexpected(yaml::error_at(node, "expected string scalar"));
+  if (!node.is_null()) {
+    Node plain;
+    plain.text = text::trim_unicode_whitespace(node.text);
+    const yaml::ScalarValue v = yaml::classify_scalar(plain, options);
+    if (v.kind == yaml::ScalarKind::unsigned_integer) return v.unsigned_integer;
+  }
+  return text::unexpected(yaml::error_at(node, "invalid u64"));
+}
+
+Read<std::optional<std::uint64_t>> read_optional_unsigned(const Node& node, const YamlParseOptions& options) {
+  if (is_optional_null(node)) return std::nullopt;
+  auto v = read_unsigned(node, options);
+  if (!v) return text::unexpected(std::move(v.error()));
+  return std::optional<std::uint64_t>(*v);
+}
+
+Read<double> read_float(const Node& node) {
+  if (node.kind != NodeKind::scalar) return text::unexpected(yaml::error_at(node, "expected string scalar"));
+  std::optional<double> v;
+  if (!node.is_null()) v = parse_float_text(text::trim_unicode_whitespace(node.text));
+  if (!v) return text::unexpected(yaml::error_at(node, "invalid floating point"));
+  return *v;
+}
+
+// Stores a read value in its field, or passes the failure on.
+template <class T, class U>
+Read<void> store(T& field, Read<U> value) {
+  if (!value) return text::unexpected(std::move(value.error()));
+  field = std::move(*value);
+  return {};
+}
+
+}  // namespace
+
+text::Result<JudgeDefinitionField> judge_definition_field_from_name(std::string_view key) {
+  return typed_field<JudgeDefinitionField>(kDefinitionScheme, key);
+}
+text::Result<JudgeLlmConfigField> judge_llm_config_field_from_name(std::string_view key) {
+  return typed_field<JudgeLlmConfigField>(kConfigScheme, key);
+}
+text::Result<JudgeLlmRequestField> judge_llm_request_field_from_name(std::string_view key) {
+  return typed_field<JudgeLlmRequestField>(kRequestScheme, key);
+}
+text::Result<JudgeLlmTransportField> judge_llm_transport_field_from_name(std::string_view key) {
+  return typed_field<JudgeLlmTransportField>(kTransportScheme, key);
+}
+text::Result<JudgeLlmLocalField> judge_llm_local_field_from_name(std::string_view key) {
+  return typed_field<JudgeLlmLocalField>(kLocalScheme, key);
+}
+
+Read<JudgeLlmRequest> read_judge_llm_request(const Node& node, const YamlParseOptions& options) {
+  JudgeLlmRequest r;
+  auto seen = read_entries(node, kRequestScheme, [&](std::uint8_t field, const Node& value) -> Read<void> {
+    switch (static_cast<JudgeLlmRequestField>(field)) {
+      case JudgeLlmRequestField::temperature: return store(r.temperature, read_float(value));
+      case JudgeLlmRequestField::max_tokens: return store(r.max_tokens, read_optional_unsigned(value, options));
+      case JudgeLlmRequestField::reasoning_effort: return store(r.reasoning_effort, read_optional_text(value));
+    }
+    return {};
+  });
+  if (!seen) return text::unexpected(std::move(seen.error()));
+  return r;
+}
+
+Read<JudgeLlmTransport> read_judge_llm_transport(const Node& node, const YamlParseOptions& options) {
+  JudgeLlmTransport t;
+  auto seen = read_entries(node, kTransportScheme, [&](std::uint8_t field, const Node& value) -> Read<void> {
+    switch (static_cast<JudgeLlmTransportField>(field)) {
+      case JudgeLlmTransportField::timeout_ms: return store(t.timeout_ms, read_unsigned(value, options));
+      case JudgeLlmTransportField::max_retries: return store(t.max_retries, read_unsigned(value, options));
+      case JudgeLlmTransportField::max_retry_delay_ms: return store(t.max_retry_delay_ms, read_unsigned(value, options));
+    }
+    return {};
+  });
+  if (!seen) return text::unexpected(std::move(seen.error()));
+  return t;
+}
+
+Read<JudgeLlmLocal> read_judge_llm_local(const Node& node, const YamlParseOptions&) {
+  JudgeLlmLocal l;
+  auto seen = read_entries(node, kLocalScheme, [&](std::uint8_t field, const Node& value) -> Read<void> {
+    switch (static_cast<JudgeLlmLocalField>(field)) {
+      case JudgeLlmLocalField::base_url: return store(l.base_url, read_text(value));
+      case JudgeLlmLocalField::api_key_env: return store(l.api_key_env, read_text(value));
+    }
+    return {};
+  });
+  if (!seen) return text::unexpected(std::move(seen.error()));
+  if (!has(*seen, JudgeLlmLocalField::base_url)) return text::unexpected(missing_field(node, "base_url"));
+  if (!has(*seen, JudgeLlmLocalField::api_key_env)) return text::unexpected(missing_field(node, "api_key_env"));
+  return l;
+}
+
+Read<JudgeLlmConfig> read_judge_llm_config(const Node& node, const YamlParseOptions& options) {
+  JudgeLlmConfig c;
+  auto seen = read_entries(node, kConfigScheme, [&](std::uint8_t field, const Node& value) -> Read<void> {
+    switch (static_cast<JudgeLlmConfigField>(field)) {
+      case JudgeLlmConfigField::provider: return store(c.provider, read_text(value));
+      case JudgeLlmConfigField::model: return store(c.model, read_text(value));
+      case JudgeLlmConfigField::request: return store(c.request, read_judge_llm_request(value, options));
+      case JudgeLlmConfigField::transport: return store(c.transport, read_judge_llm_transport(value, options));
+      case JudgeLlmConfigField::local:
+        if (is_optional_null(value)) return {};
+        return store(c.local, read_judge_llm_local(value, options));
+    }
+    return {};
+  });
+  if (!seen) return text::unexpected(std::move(seen.error()));
+  if (!has(*seen, JudgeLlmConfigField::model)) return text::unexpected(missing_field(node, "model"));
+  return c;
+}
+
+Read<JudgeDefinition> read_judge_definition(const Node& node, const YamlParseOptions& options) {
+  JudgeDefinition d;
+  auto seen = read_entries(node, kDefinitionScheme, [&](std::uint8_t field, const Node& value) -> Read<void> {
+    switch (static_cast<JudgeDefinitionField>(field)) {
+      case JudgeDefinitionField::name: return store(d.name, read_text(value));
+      case JudgeDefinitionField::description: return store(d.description, read_optional_text(value));
+      case JudgeDefinitionField::on: return store(d.on, yaml::node_to_value(value, options));
+      case JudgeDefinitionField::llm: return store(d.llm, read_judge_llm_config(value, options));
+      case JudgeDefinitionField::instructions: return store(d.instructions, read_optional_text(value));
+    }
+    return {};
+  });
+  if (!seen) return text::unexpected(std::move(seen.error()));
+  if (!has(*seen, JudgeDefinitionField::name)) return text::unexpected(missing_field(node, "name"));
+  if (!has(*seen, JudgeDefinitionField::llm)) return text::unexpected(missing_field(node, "llm"));
+  return d;
+}
+
+Read<JudgeDefinition> read_judge_definition_yaml(std::string_view input, const YamlParseOptions& options) {
+  auto document = yaml::read_yaml_document(input, options);
+  if (!document) return text::unexpected(std::move(document.error()));
+  if (!*document) return text::unexpected(Error{std::string(yaml::msg::kUnexpectedEndOfInput), std::nullopt});
+  return read_judge_definition(**document, options);
+}
+
+}  // namespace judges

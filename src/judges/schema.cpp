@@ -1,0 +1,200 @@
+// The judge definition schema: one description per record, in the record's
+// field order, with the defaults taken from the records themselves. The gate
+// and the instructions are written in place. The reader lets instructions be
+// absent, but a judge without them is refused, so the schema requires them.
+
+#include "judges/schema.h"
+
+#include <algorithm>
+
+#include "json/reader.h"
+#include "json/writer.h"
+#include "judges/records.h"
+#include "judges/schema_builder.h"
+
+namespace judges {
+
+namespace {
+
+using json::JsonArray;
+using json::JsonObject;
+using json::JsonValue;
+using schema::FieldDescription;
+using schema::FieldKind;
+using schema::FieldSchema;
+using schema::RecordDescription;
+
+JsonValue u64(std::uint64_t v) { return JsonValue(v); }
+
+FieldSchema text_schema(std::optional<std::string> pattern = std::nullopt) {
+  FieldSchema s;
+  s.kind = FieldKind::text;
+  s.pattern = std::move(pattern);
+  return s;
+}
+
+FieldSchema unsigned_schema(std::uint64_t minimum, std::uint64_t maximum) {
+  FieldSchema s;
+  s.kind = FieldKind::unsigned_integer;
+  if (minimum > 0) s.minimum = u64(minimum);
+  s.maximum = u64(maximum);
+  return s;
+}
+
+FieldSchema reference(const char* name) {
+  FieldSchema s;
+  s.kind = FieldKind::reference;
+  s.reference = name;
+  return s;
+}
+
+// A record's default as its JSON form (absent optional members left out).
+template <class Record>
+JsonValue default_of(void (*write)(std::string&, const Record&)) {
+  std::string text;
+  write(text, Record{});
+  auto value = json::read_json_value(text);
+  return value ? std::move(*value) : JsonValue();
+}
+
+JsonValue strings(std::initializer_list<const char*> items) {
+  JsonArray out;
+  for (const char* item : items) out.emplace_back(item);
+  return JsonValue(std::move(out));
+}
+
+JsonValue object(std::initializer_list<std::pair<const std::string, JsonValue>> members) {
+  return JsonValue(JsonObject(members));
+}
+
+// `{}` (always), null, or a list of `{ event, match? }` matchers.
+JsonObject gate_schema() {
+  JsonValue match = object({
+      {"additionalProperties", true},
+      {"propertyNames", object({{"allOf", JsonArray{
+                                              object({{"minLength", u64(1)}}),
+                                              object({{"not", object({{"enum", strings({"environment", "runtime_group"})}})}}),
+                                              object({{"not", object({{"pattern", "(?:^|\\.)pattern_id$"}})}}),
+                                          }}})},
+      {"type", "object"},
+  });
+  JsonValue matcher = object({
+      {"additionalProperties", false},
+      {"properties",
+       object({{"event", object({{"enum", strings({"message", "tool", "feedback"})}, {"type", "string"}})},
+               {"match", std::move(match)}})},
+      {"required", strings({"event"})},
+      {"type", "object"},
+  });
+  return JsonObject{{"anyOf", JsonArray{
+                                  object({{"maxProperties", u64(0)}, {"type", "object"}}),
+                                  object({{"type", "null"}}),
+                                  object({{"items", std::move(matcher)}, {"type", "array"}}),
+                              }}};
+}
+
+RecordDescription definition_record() {
+  FieldSchema name = text_schema("\\S");
+  name.max_length = 255;
+  FieldSchema description = text_schema();
+  description.max_length = 2000;
+  FieldSchema gate;
+  gate.kind = FieldKind::in_place;
+  gate.in_place = gate_schema();
+  FieldSchema instructions;
+  instructions.kind = FieldKind::in_place;
+  instructions.in_place = JsonObject{{"minLength", u64(1)}, {"pattern", "\\S"}, {"type", "string"}};
+  return {"JudgeDefinition",
+          {
+              {"name", name, "Unique judge name within the recipe (at most 255 characters).", false, std::nullopt},
+              {"description", description, "Optional human description (at most 2000 characters).", true,
+               std::nullopt},
+              {"on", gate,
+               "Applicability gate: `{}` (always) or a list of\n`{ event, match? }` matchers where `event` is one of\n"
+               "`message`, `tool`, or `feedback`.",
+               false, JsonValue()},
+              {"llm", reference("JudgeLlmConfig"), "Model configuration used to run the judge.", false, std::nullopt},
+              {"instructions", instructions, "The grading rubric. Required and non-empty.", true, std::nullopt},
+          },
+          "One authored judge definition, in its normalized spec form."};
+}
+
+RecordDescription config_record() {
+  FieldSchema model = text_schema("^\\S([\\s\\S]*\\S)?$");
+  model.min_length = 1;
+  model.max_length = 255;
+  const JudgeLlmConfig defaults;
+  return {"JudgeLlmConfig",
+          {
+              {"provider", text_schema("^[a-z0-9-]{1,64}$"),
+               "Provider slug (lowercase ASCII, digits, and `-`). Defaults to `openai`.", false,
+               JsonValue(defaults.provider)},
+              {"model", model, "Model name. Required and non-empty (at most 255 bytes), with no\nsurrounding whitespace.",
+               false, std::nullopt},
+              {"request", reference("JudgeLlmRequest"), "", false, default_of(&write_judge_llm_request_json)},
+              {"transport", reference("JudgeLlmTransport"), "", false, default_of(&write_judge_llm_transport_json)},
+              {"local", reference("JudgeLlmLocal"), "Optional OpenAI-compatible local/self-hosted endpoint.", true,
+               std::nullopt},
+          }};
+}
+
+RecordDescription request_record() {
+  FieldSchema temperature;
+  temperature.kind = FieldKind::floating;
+  temperature.minimum = JsonValue(0.0);
+  temperature.maximum = JsonValue(2.0);
+  const JudgeLlmRequest defaults;
+  return {"JudgeLlmRequest",
+          {
+              {"temperature", temperature, "Sampling temperature between 0 and 2. Defaults to 0.", false,
+               JsonValue(defaults.temperature)},
+              {"max_tokens", unsigned_schema(1, 131072), "Maximum output tokens (1..=131072).", true, std::nullopt},
+              {"reasoning_effort", text_schema("^[a-z-]{1,64}$"), "Reasoning effort hint (lowercase ASCII and `-`).",
+               true, std::nullopt},
+          }};
+}
+
+RecordDescription transport_record() {
+  const JudgeLlmTransport defaults;
+  return {"JudgeLlmTransport",
+          {
+              {"timeout_ms", unsigned_schema(1, 600000),
+               "Request timeout in milliseconds (1..=600000). Defaults to 60000.", false, u64(defaults.timeout_ms)},
+              {"max_retries", unsigned_schema(0, 10), "Retry attempts (0..=10). Defaults to 0.", false,
+               u64(defaults.max_retries)},
+              {"max_retry_delay_ms", unsigned_schema(0, 60000),
+               "Exponential backoff cap in milliseconds (..=60000). Defaults to 5000.", false,
+               u64(defaults.max_retry_delay_ms)},
+          }};
+}
+
+RecordDescription local_record() {
+  return {"JudgeLlmLocal",
+          {
+              {"base_url", text_schema("^https?://\\S+$"),
+               "HTTP(S) base URL; HTTPS required outside loopback. No credentials,\nquery, or fragment.", false,
+               std::nullopt},
+              {"api_key_env", text_schema("^[A-Za-z_][A-Za-z0-9_]*$"),
+               "Environment variable naming the API key (identifier characters only).", false, std::nullopt},
+          }};
+}
+
+}  // namespace
+
+std::string judge_definition_schema() {
+  schema::SchemaBuilder builder;
+  builder.define(config_record());
+  builder.define(request_record());
+  builder.define(transport_record());
+  builder.define(local_record());
+  JsonValue root = builder.root(definition_record());
+  JsonValue& required = root.as_object()["required"];
+  if (!required.is_array()) required = JsonValue(JsonArray{});
+  JsonArray& names = required.as_array();
+  if (std::find(names.begin(), names.end(), JsonValue("instructions")) == names.end()) names.emplace_back("instructions");
+  std::string out;
+  json::write_json_indented(out, root);
+  return out;
+}
+
+}  // namespace judges
