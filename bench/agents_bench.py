@@ -99,7 +99,7 @@ def timed(snapshot, rounds):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--agents", type=int, default=2000)
-    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--rounds", type=int, default=20)
     args = parser.parse_args()
 
     full = make_snapshot(args.agents)
@@ -117,7 +117,7 @@ def main():
         print(f"  {code}: {counts.get(code, 0)}")
     print(f"with from chains and cycles: best {best * 1e3:.1f} ms, median {median * 1e3:.1f} ms")
     print(f"same agents without from:    best {flat_best * 1e3:.1f} ms, median {flat_median * 1e3:.1f} ms")
-    print(f"work across agents:          about {(best - flat_best) * 1e3:.1f} ms")
+    print(f"difference (within noise when small): {(best - flat_best) * 1e3:+.1f} ms")
 
 
 if __name__ == "__main__":

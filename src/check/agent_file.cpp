@@ -21,26 +21,37 @@ constexpr std::array<std::string_view, 11> kAgentFields{
     "name", "from", "description", "model", "ai", "session", "tools", "mcp", "skills", "subagents",
     "system_instructions"};
 constexpr std::array<std::string_view, 9> kModelFields{
-    "name",       "thinking_level", "temperature",        "max_tokens", "cache_retention",
-    "timeout_ms", "max_retries",    "max_retry_delay_ms", "providers"};
+    "name", "thinking_level", "temperature", "max_tokens", "cache_retention", "timeout_ms", "max_retries",
+    "max_retry_delay_ms", "providers"};
 constexpr std::array<std::string_view, 4> kAiFields{"model", "thinking_level", "options", "providers"};
 constexpr std::array<std::string_view, 7> kThinkingLevels{"off", "minimal", "low", "medium", "high", "xhigh", "max"};
 constexpr std::array<std::string_view, 3> kCacheRetentions{"none", "short", "long"};
 constexpr std::array<std::string_view, 13> kOpenRouterRoutingFields{
-    "allow_fallbacks", "require_parameters", "data_collection",          "zdr",
-    "enforce_distillable_text", "order", "only", "ignore", "quantizations", "sort", "max_price",
-    "preferred_min_throughput", "preferred_max_latency"};
+    "allow_fallbacks", "require_parameters", "data_collection", "zdr", "enforce_distillable_text", "order", "only",
+    "ignore", "quantizations", "sort", "max_price", "preferred_min_throughput", "preferred_max_latency"};
 constexpr std::array<std::string_view, 2> kAnthropicProviderFields{"betas", "context_management"};
 // Options the host sets itself; an agent may not set them under ai.options.
 constexpr std::array<std::string_view, 21> kHostOwnedAiOptions{
-    "env",        "fetch",          "client",       "region",        "signal",          "api_key",
-    "headers",    "profile",        "project",      "location",      "reasoning",       "on_payload",
-    "session_id", "on_response",    "bearer_token", "azure_base_url", "azure_api_version",
+    "env", "fetch", "client", "region", "signal", "api_key", "headers", "profile", "project", "location",
+    "reasoning", "on_payload", "session_id", "on_response", "bearer_token", "azure_base_url", "azure_api_version",
     "telemetry_context", "transform_headers", "azure_resource_name", "azure_deployment_name"};
 
 constexpr std::string_view kThinkingLevelHelp = "use off, minimal, low, medium, high, xhigh, or max";
 constexpr std::string_view kModelReferenceHelp = "use an available provider and model identifier";
 constexpr std::string_view kNameHelp = "set name to the stable identity used by references and telemetry";
+
+// An ASCII lower-case letter, then lower-case letters, digits and single
+// underscores, not ending with an underscore.
+bool is_snake_case_key(std::string_view key) {
+  if (key.empty() || key.front() < 'a' || key.front() > 'z' || key.back() == '_') return false;
+  for (std::size_t i = 1; i < key.size(); ++i) {
+    const char c = key[i];
+    const bool lower_or_digit = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (lower_or_digit) continue;
+    if (c != '_' || key[i - 1] == '_') return false;
+  }
+  return true;
+}
 
 bool is_string_in(const json::JsonValue& value, std::span<const std::string_view> table) {
   return value.is_string() && is_in_table(table, value.as_string());
@@ -52,8 +63,8 @@ void report_unknown_keys(const json::JsonObject& mapping, std::span<const std::s
                          std::string_view message_head, const std::optional<std::string>& help) {
   for (const auto& [key, value] : mapping) {
     if (is_in_table(table, key)) continue;
-    push_agent_finding(ctx, path, std::string(code), std::string(message_head) + " contains unknown field '" + key + "'",
-                       help);
+    push_agent_finding(ctx, path, std::string(code),
+                       std::string(message_head) + " contains unknown field '" + key + "'", help);
   }
 }
 
@@ -210,17 +221,6 @@ bool is_model_reference(std::string_view text) {
     const text::Utf8Char c = text::decode_utf8(provider, i);
     if (c.code_point == U':' || (c.valid && text::is_unicode_white_space(c.code_point))) return false;
     i += c.size;
-  }
-  return true;
-}
-
-bool is_snake_case_key(std::string_view key) {
-  if (key.empty() || key.front() < 'a' || key.front() > 'z' || key.back() == '_') return false;
-  for (std::size_t i = 1; i < key.size(); ++i) {
-    const char c = key[i];
-    const bool lower_or_digit = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-    if (lower_or_digit) continue;
-    if (c != '_' || key[i - 1] == '_') return false;
   }
   return true;
 }

@@ -27,10 +27,6 @@ std::optional<std::string> trimmed_string_field(const json::JsonObject& mapping,
 // without Unicode white space or ':', after it a non-empty text.
 bool is_model_reference(std::string_view text);
 
-// An ASCII lower-case letter, then lower-case letters, digits and single
-// underscores, not ending with an underscore.
-bool is_snake_case_key(std::string_view key);
-
 // One number of the legacy model mapping: temperature (any number >= 0) or
 // one of the integer settings (>= 1 when positive, else >= 0).
 void check_model_number(const json::JsonObject& model, const std::string& key, bool positive,

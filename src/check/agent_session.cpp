@@ -143,7 +143,9 @@ void check_session(const json::JsonValue& session, const std::string& path, Chec
       }
     }
   }
-  if (const auto* compaction = session.find("compaction")) check_session_object(*compaction, path, kCompactionRules, ctx);
+  if (const auto* compaction = session.find("compaction")) {
+    check_session_object(*compaction, path, kCompactionRules, ctx);
+  }
   if (const auto* images = session.find("images")) check_session_object(*images, path, kImagesRules, ctx);
 }
 

@@ -64,7 +64,8 @@ NAME_MISSING = ("agent.name_missing", "Agent must declare a non-empty name", NAM
 @pytest.mark.parametrize(
     "content, expected",
     [
-        (None, ("agent.unreadable", "Agent YAML content was not provided", "supply agent YAML content to the validator")),
+        (None, ("agent.unreadable", "Agent YAML content was not provided",
+                "supply agent YAML content to the validator")),
         ("", INVALID),
         ("# only a comment\n", INVALID),
         ("- name: a\n", INVALID),
@@ -228,7 +229,8 @@ model:
         ("agent.model.max_tokens_invalid", "Agent model.max_tokens must be an integer >= 1", None),
         ("agent.model.timeout_ms_invalid", "Agent model.timeout_ms must be an integer >= 1", None),
         ("agent.model.max_retry_delay_ms_invalid", "Agent model.max_retry_delay_ms must be an integer >= 0", None),
-        ("agent.model.cache_retention_invalid", "Agent model.cache_retention is unsupported", "use none, short, or long"),
+        ("agent.model.cache_retention_invalid", "Agent model.cache_retention is unsupported",
+         "use none, short, or long"),
         ("agent.model.providers_invalid", "Agent model.providers must be an object", None),
     ]
 
@@ -291,8 +293,9 @@ def providers_findings(providers, ai_form):
     return file_findings(json.dumps({"name": "a", "model": {"name": "p/m", "providers": providers}}))
 
 
-ROUTING_HELP = ("supported fields: allow_fallbacks, require_parameters, data_collection, zdr, enforce_distillable_text, "
-                "order, only, ignore, quantizations, sort, max_price, preferred_min_throughput, preferred_max_latency")
+ROUTING_HELP = ("supported fields: allow_fallbacks, require_parameters, data_collection, zdr, "
+                "enforce_distillable_text, order, only, ignore, quantizations, sort, max_price, "
+                "preferred_min_throughput, preferred_max_latency")
 
 
 @pytest.mark.parametrize("ai_form", [False, True])
@@ -318,8 +321,8 @@ def test_provider_entries(ai_form):
         expected.append(("agent.model.providers.openrouter.routing_key_unknown",
                          "Agent OpenRouter routing contains unknown field 'anything'", ROUTING_HELP))
     expected += [
-        ("agent.model.providers.anthropic_key_unknown", "Agent model.providers.anthropic contains unknown field 'other'",
-         "use only betas and context_management"),
+        ("agent.model.providers.anthropic_key_unknown",
+         "Agent model.providers.anthropic contains unknown field 'other'", "use only betas and context_management"),
         ("agent.model.providers.anthropic_betas_invalid",
          "Agent model.providers.anthropic.betas must be an array of non-empty strings", None),
         ("agent.model.providers.anthropic_context_management_invalid",
@@ -386,7 +389,8 @@ def test_session_fields_in_order():
         ("agent.session.tool_execution_invalid", "Agent session.tool_execution must be parallel or sequential", None),
         ("agent.session.retry_key_unknown", "Agent session.retry contains unknown field 'z'",
          "supported fields: enabled, max_retries, base_delay_ms, provider"),
-        ("agent.session.retry.base_delay_ms_invalid", "Agent session.retry.base_delay_ms must be an integer >= 0", None),
+        ("agent.session.retry.base_delay_ms_invalid", "Agent session.retry.base_delay_ms must be an integer >= 0",
+         None),
         ("agent.session.retry.provider_key_unknown", "Agent session.retry.provider contains unknown field 'y'",
          "supported fields: timeout_ms, max_retries, max_retry_delay_ms"),
         ("agent.session.retry.provider.timeout_ms_invalid",
@@ -459,7 +463,13 @@ def test_duplicates_and_reserved_tools():
 
 # --- mcp of an agent file ------------------------------------------------------------
 
-POLICY = {"mcp": {"servers": [{"id": "github", "tools": {"include": ["*"]}}, {"id": "web", "tools": {"include": ["*"]}}]}}
+POLICY = {"mcp": {"servers": [{"id": server_id, "tools": {"include": ["*"]}} for server_id in ("github", "web")]}}
+MCP_NOT_AN_OBJECT = ("agent.mcp_invalid", "Agent mcp must be an object",
+                     "remove mcp for no access, or declare server policies")
+SERVERS_REQUIRED = ("agent.mcp_servers_invalid", "Agent mcp.servers is required",
+                    "declare server selections under mcp.servers")
+SERVERS_NOT_AN_OBJECT = ("agent.mcp_servers_invalid", "Agent mcp.servers must be an object",
+                         "move server selections under mcp.servers")
 
 
 def mcp_findings(mcp):
@@ -471,16 +481,16 @@ def mcp_findings(mcp):
 @pytest.mark.parametrize(
     "mcp, expected",
     [
-        (None, [("agent.mcp_invalid", "Agent mcp must be an object", "remove mcp for no access, or declare server policies")]),
-        ({}, [("agent.mcp_servers_invalid", "Agent mcp.servers is required", "declare server selections under mcp.servers")]),
+        (None, [MCP_NOT_AN_OBJECT]),
+        ({}, [SERVERS_REQUIRED]),
         ({"mode": "CLI", "extra": 1}, [
             ("agent.mcp_mode_invalid", "Agent mcp.mode must be 'cli' or 'tools'", "set mcp.mode to cli or tools"),
-            ("agent.mcp_servers_invalid", "Agent mcp.servers is required", "declare server selections under mcp.servers"),
+            SERVERS_REQUIRED,
             ("agent.mcp_key_unknown", "Unknown Agent mcp field 'extra'", "use only mode and servers")]),
         # servers that is no mapping ends the check of mcp, its other keys included.
         ({"mode": None, "servers": [], "extra": 1}, [
             ("agent.mcp_mode_invalid", "Agent mcp.mode must be 'cli' or 'tools'", "set mcp.mode to cli or tools"),
-            ("agent.mcp_servers_invalid", "Agent mcp.servers must be an object", "move server selections under mcp.servers")]),
+            SERVERS_NOT_AN_OBJECT]),
         ({"servers": {" ": {}, "web": ["read"]}}, [
             ("agent.mcp_server_invalid", "Agent mcp server ids must be non-empty strings",
              "remove the entry or give the server a non-empty identifier"),
@@ -505,8 +515,8 @@ def test_mcp_selectors():
          "use only include, exclude, defer, and eager"),
         ("agent.mcp_selector_duplicate", "Agent mcp server 'github' include must not contain duplicates",
          "remove duplicate selectors"),
-        ("agent.mcp_selector_invalid", "Agent mcp server 'github' include entry 're*d' must be an exact tool name or '*'",
-         None),
+        ("agent.mcp_selector_invalid",
+         "Agent mcp server 'github' include entry 're*d' must be an exact tool name or '*'", None),
         ("agent.mcp_selector_invalid", "Agent mcp server 'github' exclude entry '*' must be an exact tool name", None),
         ("agent.mcp_selector_duplicate", "Agent mcp server 'github' defer must not contain duplicates",
          "remove duplicate selectors"),
@@ -712,7 +722,8 @@ def test_skill_names_from_front_matter_or_directory():
 
 
 def test_skill_entries_that_are_files():
-    files = {"top/SKILL.md": skill(), "SKILL.md": skill(), "more/x/../SKILL.md": skill(), "docs/guide.md": skill("guide")}
+    files = {"top/SKILL.md": skill(), "SKILL.md": skill(), "more/x/../SKILL.md": skill(),
+             "docs/guide.md": skill("guide")}
     vrin = {"skills": ["top/SKILL.md", "SKILL.md", "more", "docs/guide.md"]}
     # The root SKILL.md and the one in a '..' directory both take the name skill.
     assert reference_findings(["top", "skill", "guide"], files, vrin=vrin) == [
@@ -728,8 +739,9 @@ def test_subagents_may_name_any_agent_including_themselves():
     })
     missing = ("agent.subagent_missing", "agents/a.yaml", "Recipe agent 'a' references missing subagent 'ghost'",
                "add the agent definition or remove the reference")
-    assert found == [("agent.subagents_duplicate", "agents/a.yaml", "Agent subagents must not contain duplicate entries",
-                      "remove duplicate entries"), missing, missing]
+    duplicate = ("agent.subagents_duplicate", "agents/a.yaml", "Agent subagents must not contain duplicate entries",
+                 "remove duplicate entries")
+    assert found == [duplicate, missing, missing]
 
 
 # --- effective MCP under the package policy ------------------------------------------------
