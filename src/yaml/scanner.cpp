@@ -167,8 +167,11 @@ bool Scanner::fetch_more_tokens() {
       }
     }
     if (!need) return true;
-    if (stream_end_produced_ && head_ == queue_.size()) {
-      push(Token{Tok::stream_end, ScalarStyle::plain, here(), {}, {}, 0, 0});
+    // Nothing follows the stream end: a key still possible at an open flow
+    // level can never be resolved now, and fetching again would only repeat
+    // the stream end without end.
+    if (stream_end_produced_) {
+      if (head_ == queue_.size()) push(Token{Tok::stream_end, ScalarStyle::plain, here(), {}, {}, 0, 0});
       return true;
     }
     if (!fetch_next_token()) return false;

@@ -88,3 +88,19 @@ TEST(VariablesJson, Failures) {
 
 }  // namespace
 }  // namespace templates
+namespace templates {
+namespace {
+
+TEST(ParseTemplateManifest, EveryPrefixOfAManifestEndsInAValueOrAMessage) {
+  // Truncated texts reach every reader path that fails part-way.
+  const std::string text = kManifest;
+  for (std::size_t n = 0; n <= text.size(); ++n) {
+    auto manifest = parse_template_manifest(std::string_view(text).substr(0, n));
+    if (!manifest) {
+      EXPECT_FALSE(manifest.error().empty());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace templates
