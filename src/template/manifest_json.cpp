@@ -73,11 +73,15 @@ bool read_variable_value_json(json::Scanner& sc, VariableValue& out) {
         out = static_cast<std::int64_t>(number.as_unsigned());
         return true;
       }
-      return sc.fail_here(kNoVariant);
+      return sc.fail_in_object(kNoVariant);
     }
-    default:
-      if (!sc.skip_value()) return false;
-      return sc.fail_here(kNoVariant);
+    default: {
+      // The whole value is read, as a value of any form would be, before
+      // it is found to match no form: a bad number inside it is reported.
+      json::JsonValue ignored;
+      if (!sc.read_value(ignored)) return false;
+      return sc.fail_in_object(kNoVariant);
+    }
   }
 }
 

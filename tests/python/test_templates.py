@@ -329,13 +329,16 @@ NO_VARIANT = "invalid variables: data did not match any variant of untagged enum
     ("variables_json", "message"),
     [
         ("[]", "invalid variables: invalid type: sequence, expected a map at line 1 column 0"),
-        ('{"a": null}', NO_VARIANT + " at line 1 column 10"),
-        ('{"a": 1.5}', NO_VARIANT + " at line 1 column 9"),
-        ('{"a": -0}', NO_VARIANT + " at line 1 column 8"),
-        ('{"a": 9223372036854775808}', NO_VARIANT + " at line 1 column 25"),
-        ('{"a": [1]}', NO_VARIANT + " at line 1 column 9"),
-        ('{"a": {"b": 1}}', NO_VARIANT + " at line 1 column 14"),
-        # A malformed value reports its own syntax error.
+        ('{"a": null}', NO_VARIANT + " at line 1 column 11"),
+        ('{"a": 1.5}', NO_VARIANT + " at line 1 column 10"),
+        ('{"a": -0}', NO_VARIANT + " at line 1 column 9"),
+        ('{"a": 9223372036854775808}', NO_VARIANT + " at line 1 column 26"),
+        ('{"a": [1]}', NO_VARIANT + " at line 1 column 10"),
+        ('{"a": {"b": 1}}', NO_VARIANT + " at line 1 column 15"),
+        # The failure stands where the reader is once the object is closed.
+        ('{"a": 1.5 , "b": true}', NO_VARIANT + " at line 1 column 10"),
+        # A malformed value reports its own syntax error, a bad number too.
+        ('{"a": [1e400]}', "invalid variables: number out of range at line 1 column 12"),
         ('{"a": [1,]}', "invalid variables: trailing comma at line 1 column 10"),
     ],
 )

@@ -65,7 +65,7 @@ TEST(VariablesJson, Failures) {
       {"", "EOF while parsing a value at line 1 column 0", "EOF while parsing a value at line 1 column 0"},
       {"[]", "invalid type: sequence, expected a map at line 1 column 0",
        "invalid type: sequence, expected a map at line 1 column 0"},
-      {"{\"a\":\n1e2}", "data did not match any variant of untagged enum VariableValue at line 2 column 3",
+      {"{\"a\":\n1e2}", "data did not match any variant of untagged enum VariableValue at line 2 column 4",
        "invalid type: floating point `100.0`, expected a string at line 2 column 3"},
       {R"({"a":{"b":[}})", "expected value at line 1 column 12",
        "invalid type: map, expected a string at line 1 column 5"},
