@@ -343,8 +343,10 @@ def test_identity_converts_snapshot_then_slug_then_name():
 
 
 def test_identity_name_none_is_an_omitted_name():
-    snapshot = snapshot_json({"package.json": '{"name": "old"}\n'})
+    snapshot = snapshot_json({".orvane/old.yaml": "name: Old\n", "package.json": '{"name": "old"}\n'})
     omitted = outcome(lambda: _native.ensure_identity_json(snapshot, "new-slug"))
+    assert omitted[0] == "returned"
+    assert '"content":"name: new-slug\\n"' in omitted[1]
     assert outcome(lambda: _native.ensure_identity_json(snapshot, "new-slug", None)) == omitted
     assert outcome(lambda: _native.ensure_identity_json(snapshot, "new-slug", name=None)) == omitted
 
@@ -409,7 +411,9 @@ def test_render_reads_the_snapshot_before_the_variables():
 def test_resolve_reports_the_manifest_before_the_supplied_values():
     with pytest.raises(ValueError) as caught:
         _native.resolve_template_variables_json("version: 2\n", "[")
-    assert not str(caught.value).startswith("invalid variables: ")
+    assert caught.value.args == ("template.yaml declares version 2, which this renderer does not understand",)
+    with pytest.raises(ValueError, match=r"^invalid variables: invalid type: sequence, expected a map at line 1 column \d+$"):
+        _native.resolve_template_variables_json("version: 1\n", "[")
 
 
 # ---- Results -------------------------------------------------------------------------------
@@ -426,9 +430,9 @@ def test_a_recipe_with_problems_is_a_report_not_an_error():
         directories=["../outside", "/abs"],
     )
     report = json.loads(_native.check_recipe_files_json(snapshot))
-    assert set(report) <= {"valid", "diagnostics", "resources"}
-    assert isinstance(report["valid"], bool)
-    assert report["valid"] == (report["diagnostics"] == [])
+    assert report["valid"] is False
+    # Without a readable package.json only the judge files are checked.
+    assert [d["code"] for d in report["diagnostics"]] == ["package.manifest_malformed", "judge.invalid"]
 
 
 def test_schema_is_a_json_text():
@@ -444,7 +448,9 @@ def test_judge_parse_of_no_sources():
 
 
 def test_calls_from_several_threads_run_side_by_side():
-    snapshot = snapshot_json({f"agents/a{i}.yaml": "name: a\n" * 50 for i in range(200)})
+    files = {"package.json": '{"name": "r", "vrin": {}}'}
+    files.update({f"agents/a{i}.yaml": f"name: a{i}\nai:\n  model: x/y\nfrom: a{i + 1}\n" for i in range(200)})
+    snapshot = snapshot_json(files)
     expected = _native.check_recipe_files_json(snapshot)
     results: list[str] = []
     errors: list[BaseException] = []
