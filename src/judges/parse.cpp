@@ -66,7 +66,8 @@ text::Result<void> check_local(const JudgeLlmLocal& local, std::string_view labe
   auto parsed = url::parse_url(local.base_url);
   if (!parsed) return fail(label, "has invalid llm.local.base_url: " + parsed.error());
   const url::Url& u = *parsed;
-  if ((u.scheme != "http" && u.scheme != "https") || u.host.kind == url::HostKind::none) {
+  const bool has_host = u.host.kind != url::HostKind::none && u.host.kind != url::HostKind::empty;
+  if ((u.scheme != "http" && u.scheme != "https") || !has_host) {
     return fail(label, "llm.local.base_url must be an HTTP(S) URL with a host");
   }
   if (!u.username.empty() || !u.password.empty()) return fail(label, "llm.local.base_url must not contain credentials");

@@ -3,15 +3,12 @@
 // per-record switch that reads a field's value by the field's kind (text,
 // optional text, unsigned, optional unsigned, float, any value, record,
 // optional record). Numbers are read from the text as written, quoted or
-// not: "4096" in quotes is a max_tokens of 4096, while 1e3 is no unsigned and
-// 1_0 no float.
+// not, under the untyped scalar rules: "4096" in quotes is a max_tokens of
+// 4096, while 1e3 is no unsigned and 1_0 no float.
 
 #include "judges/reader.h"
 
 #include <array>
-#include <charconv>
-#include <cmath>
-#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -123,89 +120,11 @@ Read<std::optional<std::string>> read_optional_text(const Node& node) {
   return std::optional<std::string>(std::move(*t));
 }
 
-bool iequals(std::string_view s, std::string_view lower_word) {
-  if (s.size() != lower_word.size()) return false;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    char c = s[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower_word[i]) return false;
-  }
-  return true;
-}
-
-// The special forms .nan, .inf with an optional sign (any letter case), or
-// [+-]? ( digits ( . digits? )? | . digits ) ( [eE] [+-]? digits )? with a
-// finite value.
-std::optional<double> parse_float_text(std::string_view s) {
-  std::string_view body = s;
-  bool negative = false;
-  if (!body.empty() && (body[0] == '+' || body[0] == '-')) {
-    negative = body[0] == '-';
-    body.remove_prefix(1);
-  }
-  if (iequals(body, ".nan")) return std::numeric_limits<double>::quiet_NaN();
-  if (iequals(body, ".inf")) return negative ? -HUGE_VAL : HUGE_VAL;
-
-  std::size_t i = 0;
-  std::size_t int_digits = 0;
-  std::size_t significant_int = 0;     // integer digits from the first non-zero one
-  std::size_t leading_frac_zeros = 0;  // fraction zeros before the first non-zero digit
-  bool nonzero = false;
-  while (i < body.size() && body[i] >= '0' && body[i] <= '9') {
-    if (body[i] != '0' || nonzero) {
-      nonzero = true;
-      ++significant_int;
-    }
-    ++i;
-    ++int_digits;
-  }
-  std::size_t frac_digits = 0;
-  if (i < body.size() && body[i] == '.') {
-    ++i;
-    while (i < body.size() && body[i] >= '0' && body[i] <= '9') {
-      if (!nonzero) {
-        if (body[i] == '0') {
-          ++leading_frac_zeros;
-        } else {
-          nonzero = true;
-        }
-      }
-      ++i;
-      ++frac_digits;
-    }
-  }
-  if (int_digits == 0 && frac_digits == 0) return std::nullopt;
-  long long exponent = 0;
-  if (i < body.size() && (body[i] == 'e' || body[i] == 'E')) {
-    ++i;
-    bool exp_negative = false;
-    if (i < body.size() && (body[i] == '+' || body[i] == '-')) {
-      exp_negative = body[i] == '-';
-      ++i;
-    }
-    std::size_t exp_digits = 0;
-    while (i < body.size() && body[i] >= '0' && body[i] <= '9') {
-      if (exponent < 100000000) exponent = exponent * 10 + (body[i] - '0');
-      ++i;
-      ++exp_digits;
-    }
-    if (exp_digits == 0) return std::nullopt;
-    if (exp_negative) exponent = -exponent;
-  }
-  if (i != body.size()) return std::nullopt;
-  double value = 0.0;
-  auto [ptr, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
-  if (ec == std::errc::result_out_of_range) {
-    // Too large is not finite; too small is zero.
-    long long magnitude = significant_int > 0 ? static_cast<long long>(significant_int) + exponent
-                                              : exponent - static_cast<long long>(leading_frac_zeros);
-    if (magnitude > 0) return std::nullopt;
-    value = 0.0;
-  } else if (ec != std::errc() || ptr != body.data() + body.size()) {
-    return std::nullopt;
-  }
-  if (!std::isfinite(value)) return std::nullopt;
-  return negative ? -value : value;
+// The text read under the untyped scalar rules, as if it were written plain.
+yaml::ScalarValue classify_text(std::string_view text, const YamlParseOptions& options) {
+  Node plain;
+  plain.text = text;
+  return yaml::classify_scalar(plain, options);
 }
 
 // The untyped integer rules, applied to the text as if it were written
@@ -215,9 +134,7 @@ std::optional<double> parse_float_text(std::string_view s) {
 Read<std::uint64_t> read_unsigned(const Node& node, const YamlParseOptions& options) {
   if (node.kind != NodeKind::scalar) return text::unexpected(yaml::error_at(node, "expected string scalar"));
   if (!node.is_null()) {
-    Node plain;
-    plain.text = text::trim_unicode_whitespace(node.text);
-    const yaml::ScalarValue v = yaml::classify_scalar(plain, options);
+    const yaml::ScalarValue v = classify_text(text::trim_unicode_whitespace(node.text), options);
     if (v.kind == yaml::ScalarKind::unsigned_integer) return v.unsigned_integer;
   }
   return text::unexpected(yaml::error_at(node, "invalid u64"));
@@ -230,12 +147,32 @@ Read<std::optional<std::uint64_t>> read_optional_unsigned(const Node& node, cons
   return std::optional<std::uint64_t>(*v);
 }
 
-Read<double> read_float(const Node& node) {
+// The untyped rules read the same decimal forms (digits, a point or both, an
+// optional exponent) and the special forms .inf and .nan; an integer counts
+// too, but not with underscores or a radix prefix, and a number too large
+// for a double is refused.
+Read<double> read_float(const Node& node, const YamlParseOptions& options) {
   if (node.kind != NodeKind::scalar) return text::unexpected(yaml::error_at(node, "expected string scalar"));
-  std::optional<double> v;
-  if (!node.is_null()) v = parse_float_text(text::trim_unicode_whitespace(node.text));
-  if (!v) return text::unexpected(yaml::error_at(node, "invalid floating point"));
-  return *v;
+  if (!node.is_null()) {
+    const std::string_view s = text::trim_unicode_whitespace(node.text);
+    const yaml::ScalarValue v = classify_text(s, options);
+    const std::string_view body = s.substr(!s.empty() && (s[0] == '+' || s[0] == '-') ? 1 : 0);
+    const bool special = !body.empty() && body[0] == '.' && !(body.size() > 1 && body[1] >= '0' && body[1] <= '9');
+    const bool digits_only = !body.empty() && body.find_first_not_of("0123456789") == std::string_view::npos;
+    switch (v.kind) {
+      case yaml::ScalarKind::floating:
+        if (!v.non_finite || special) return v.floating;
+        break;
+      case yaml::ScalarKind::unsigned_integer:
+        if (digits_only) return static_cast<double>(v.unsigned_integer);
+        break;
+      case yaml::ScalarKind::signed_integer:
+        if (digits_only) return v.signed_integer == 0 ? -0.0 : static_cast<double>(v.signed_integer);
+        break;
+      default: break;
+    }
+  }
+  return text::unexpected(yaml::error_at(node, "invalid floating point"));
 }
 
 // Stores a read value in its field, or passes the failure on.
@@ -268,7 +205,7 @@ Read<JudgeLlmRequest> read_judge_llm_request(const Node& node, const YamlParseOp
   JudgeLlmRequest r;
   auto seen = read_entries(node, kRequestScheme, [&](std::uint8_t field, const Node& value) -> Read<void> {
     switch (static_cast<JudgeLlmRequestField>(field)) {
-      case JudgeLlmRequestField::temperature: return store(r.temperature, read_float(value));
+      case JudgeLlmRequestField::temperature: return store(r.temperature, read_float(value, options));
       case JudgeLlmRequestField::max_tokens: return store(r.max_tokens, read_optional_unsigned(value, options));
       case JudgeLlmRequestField::reasoning_effort: return store(r.reasoning_effort, read_optional_text(value));
     }

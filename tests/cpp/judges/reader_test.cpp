@@ -90,6 +90,8 @@ TEST(ReadJudgeDefinition, ScalarsByKind) {
       {"{temperature: -0}", R"({"temperature":-0.0})"},
       {"{temperature: 2E-1}", R"({"temperature":0.2})"},
       {"{temperature: 1e-999}", R"({"temperature":0.0})"},
+      {"{temperature: 007}", R"({"temperature":7.0})"},
+      {"{temperature: 99999999999999999999}", R"({"temperature":1e20})"},
       // The special forms pass the reader (the parse refuses them later).
       {"{temperature: .INF}", R"({"temperature":null})"},
       {"{temperature: -.Inf}", R"({"temperature":null})"},
