@@ -205,14 +205,6 @@ std::string supported_fields_help(std::span<const std::string_view> fields) {
   return out;
 }
 
-std::optional<std::string> trimmed_string_field(const json::JsonObject& mapping, const std::string& key) {
-  auto it = mapping.find(key);
-  if (it == mapping.end() || !it->second.is_string()) return std::nullopt;
-  auto trimmed = text::trim_unicode_whitespace(it->second.as_string());
-  if (trimmed.empty()) return std::nullopt;
-  return std::string(trimmed);
-}
-
 bool is_model_reference(std::string_view text) {
   const auto slash = text.find('/');
   if (slash == std::string_view::npos || slash == 0 || slash + 1 == text.size()) return false;

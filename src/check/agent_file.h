@@ -20,8 +20,6 @@ namespace check {
 // an agent: no content, not YAML, not a mapping, or no usable name.
 std::optional<AgentSummary> check_agent_file(const std::string& path, CheckContext& ctx);
 
-// The value under key, trimmed, when it is a string that is not blank.
-std::optional<std::string> trimmed_string_field(const json::JsonObject& mapping, const std::string& key);
 
 // "<provider>/<model_id>": a '/', before the first one a non-empty text
 // without Unicode white space or ':', after it a non-empty text.

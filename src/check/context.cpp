@@ -114,4 +114,12 @@ std::optional<host::Span> yaml_failure_span(std::string_view failure_text) {
   return host::Span{line->first, column->first};
 }
 
+std::optional<std::string> trimmed_string_field(const json::JsonObject& mapping, const std::string& key) {
+  auto it = mapping.find(key);
+  if (it == mapping.end() || !it->second.is_string()) return std::nullopt;
+  auto trimmed = text::trim_unicode_whitespace(it->second.as_string());
+  if (trimmed.empty()) return std::nullopt;
+  return std::string(trimmed);
+}
+
 }  // namespace check

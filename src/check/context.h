@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/records.h"
+#include "json/value.h"
 
 namespace check {
 
@@ -40,6 +41,10 @@ bool has_yaml_extension(std::string_view path);
 // and the text after the digits.
 std::optional<std::pair<std::uint64_t, std::string_view>> number_after_word(std::string_view text,
                                                                            std::string_view word);
+// The value under key, trimmed of Unicode white space, when it is a string
+// that is not blank.
+std::optional<std::string> trimmed_string_field(const json::JsonObject& mapping, const std::string& key);
+
 // The span of a YAML failure text: the number after "line", then the number
 // after the following "column".
 std::optional<host::Span> yaml_failure_span(std::string_view failure_text);

@@ -26,14 +26,6 @@ void push_manifest(CheckContext& ctx, std::string code, std::optional<host::Span
 }
 
 // A string member whose trimmed form is not empty, trimmed.
-std::optional<std::string> trimmed_member(const json::JsonObject& object, const std::string& key) {
-  auto it = object.find(key);
-  if (it == object.end() || !it->second.is_string()) return std::nullopt;
-  auto trimmed = text::trim_unicode_whitespace(it->second.as_string());
-  if (trimmed.empty()) return std::nullopt;
-  return std::string(trimmed);
-}
-
 bool is_non_empty_object(const json::JsonObject& object, const std::string& key) {
   auto it = object.find(key);
   return it != object.end() && it->second.is_object() && !it->second.as_object().empty();
@@ -52,7 +44,7 @@ void compare_identity(CheckContext& ctx, std::string_view lockfile, std::string_
   const std::pair<const char*, const std::optional<std::string>*> fields[] = {{"name", &facts.name},
                                                                              {"version", &facts.version}};
   for (const auto& [field, package_value] : fields) {
-    auto lock_value = trimmed_member(location, field);
+    auto lock_value = trimmed_string_field(location, field);
     if (!lock_value || !*package_value || *lock_value == **package_value) continue;
     push_diagnostic(ctx, "package.lockfile_" + std::string(field) + "_mismatch", std::string(lockfile),
                     std::nullopt,
@@ -126,9 +118,9 @@ PackageFacts check_section_and_build_facts(CheckContext& ctx, json::JsonObject m
                   "add package.json#vrin; it may be empty when using conventional resource directories");
   }
   PackageFacts facts;
-  facts.name = trimmed_member(manifest, "name");
-  facts.version = trimmed_member(manifest, "version");
-  facts.package_manager = trimmed_member(manifest, "packageManager");
+  facts.name = trimmed_string_field(manifest, "name");
+  facts.version = trimmed_string_field(manifest, "version");
+  facts.package_manager = trimmed_string_field(manifest, "packageManager");
   auto dependencies = manifest.find("dependencies");
   if (dependencies != manifest.end() && dependencies->second.is_object()) {
     for (const auto& [key, value] : dependencies->second.as_object()) {
