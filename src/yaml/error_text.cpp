@@ -21,18 +21,18 @@ namespace yaml {
 
 namespace {
 
-// The given line (1-based) without its line break; empty past the end.
+// The given line (1-based) without its line break; empty past the end. LF,
+// CRLF and a lone CR each end a line, as the scanner counts them.
 std::string_view source_line(std::string_view input, std::uint64_t line) {
   std::size_t start = 0;
-  for (std::uint64_t l = 1; l < line; ++l) {
-    std::size_t nl = input.find('\n', start);
-    if (nl == std::string_view::npos) return {};
-    start = nl + 1;
+  std::uint64_t l = 1;
+  while (true) {
+    std::size_t end = input.find_first_of("\r\n", start);
+    if (l == line) return input.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (end == std::string_view::npos) return {};
+    start = end + (input[end] == '\r' && end + 1 < input.size() && input[end + 1] == '\n' ? 2 : 1);
+    ++l;
   }
-  std::size_t end = input.find('\n', start);
-  std::string_view s = input.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-  if (!s.empty() && s.back() == '\r') s.remove_suffix(1);
-  return s;
 }
 
 // Byte offsets of each character of s, plus the end.

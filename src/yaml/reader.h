@@ -40,9 +40,11 @@ struct Node {
   std::vector<Node> items;                     // sequence
   std::vector<std::pair<Node, Node>> entries;  // mapping, in document order, merges applied
 
-  // A plain scalar that is empty, "~" or null in any letter case.
+  // A plain scalar that is empty, "~" or null in any letter case (unless a
+  // tag such as !!str makes it text), or any scalar tagged !!null.
   bool is_null() const;
-  // A literal or folded block scalar without content.
+  // A literal or folded block scalar without content. Untyped reads take it
+  // as null; typed readers decide for themselves.
   bool is_empty_block_scalar() const;
 };
 
@@ -54,12 +56,18 @@ text::Result<json::JsonValue, Error> node_to_value(const Node& node, const YamlP
 
 // read_yaml_document then node_to_value; no document reads as null.
 text::Result<json::JsonValue, Error> read_yaml_value(std::string_view input, const YamlParseOptions& options);
-// As read_yaml_value, for a document that must be a mapping (a null root
-// reads as the empty mapping).
+// As read_yaml_value, for a document that must be a mapping (no document or
+// a null root reads as the empty mapping; another root fails with "invalid
+// type: {}, expected a map").
 text::Result<json::JsonValue, Error> read_yaml_mapping(std::string_view input, const YamlParseOptions& options);
 
 // The failure as text: the message alone without a position, otherwise
 // "error: line L column C: message" and a source excerpt from input.
+//
+// Mapping keys that read as null fail with "invalid type: null, expected a
+// string (...)", the failure for a null where text is required
+// (null_as_text in typed.h); keys that are collections fail with
+// "invalid type: sequence|map, expected a string".
 std::string yaml_error_text(const Error& error, std::string_view input);
 
 }  // namespace yaml

@@ -397,7 +397,7 @@ text::Result<json::JsonValue, Error> read_value(std::string_view input, const Ya
   if (!doc) return text::unexpected(doc.error());
   Node& root = **doc;
   if (mapping) {
-    if (root.is_null()) return json::JsonValue(json::JsonObject{});
+    if (root.is_null() || root.is_empty_block_scalar()) return json::JsonValue(json::JsonObject{});
     if (root.kind != NodeKind::mapping) return text::unexpected(invalid_type(root, "a map", opt));
   }
   return to_value(root, true, 0, opt);

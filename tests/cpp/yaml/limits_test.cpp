@@ -75,7 +75,10 @@ TEST(YamlLimits, AliasReplay) {
   // 1000 aliases of a 1002-event sequence replay 1002000 events; 100 anchors
   // keep the alias ratio at 10.
   std::string text = "a: &a [" + repeat("x, ", 999) + "x]\n";
-  for (int i = 0; i < 99; ++i) text += "k" + std::to_string(i) + ": &k" + std::to_string(i) + " v\n";
+  for (int i = 0; i < 99; ++i) {
+    const std::string n = std::to_string(i);
+    text.append("k").append(n).append(": &k").append(n).append(" v\n");
+  }
   text += "b: [" + repeat("*a, ", 999) + "*a]\n";
   EXPECT_EQ(failure(text), "alias replay limit exceeded: total_replayed_events=1000001 > 1000000");
 
@@ -166,8 +169,10 @@ TEST(YamlHostile, AliasBomb) {
   const std::string names = "abcdefghi";
   for (std::size_t k = 1; k < names.size(); ++k) {
     const std::string name = names.substr(k, 1);
-    const std::string alias = "*" + names.substr(k - 1, 1);
-    text += name + ": &" + name + " [" + repeat(alias + ", ", 9) + alias + "]\n";
+    std::string alias = "*";
+    alias += names[k - 1];
+    text.append(name).append(": &").append(name).append(" [").append(repeat(alias + ", ", 9));
+    text.append(alias).append("]\n");
   }
   EXPECT_EQ(failure(text), "alias replay limit exceeded: total_replayed_events=1000001 > 1000000");
 }
@@ -202,7 +207,10 @@ TEST(YamlHostile, HundredThousandCommentLines) {
 }
 
 TEST(YamlHostile, WideDocumentsHitTheNodeBudget) {
-  EXPECT_EQ(failure("[" + repeat("1,", 300000) + "1]"), "budget breached: node_limit of 250000 exceeded (250001 nodes)");
+  std::string text = "[";
+  text += repeat("1,", 300000);
+  text += "1]";
+  EXPECT_EQ(failure(text), "budget breached: node_limit of 250000 exceeded (250001 nodes)");
 }
 
 }  // namespace

@@ -412,6 +412,15 @@ TEST(YamlErrorText, PositionedFailure) {
             "  |     ^ unexpected EOF while parsing a flow sequence");
 }
 
+TEST(YamlErrorText, LineBreaksAsTheScannerCountsThem) {
+  yaml::Error e{"m", yaml::Mark{3, 1}};
+  for (const char* input : {"a\r\nb\r\nc: [\r\n", "a\rb\rc: [\r"}) {
+    SCOPED_TRACE(input);
+    std::string text = yaml::yaml_error_text(e, input);
+    EXPECT_NE(text.find("\n3 | c: [\n"), std::string::npos) << text;
+  }
+}
+
 TEST(YamlErrorText, WithoutPositionIsTheMessage) {
   yaml::Error e{"budget breached: something", std::nullopt};
   EXPECT_EQ(yaml::yaml_error_text(e, "a: 1\n"), "budget breached: something");
