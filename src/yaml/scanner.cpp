@@ -141,6 +141,12 @@ void Scanner::advance_bytes(std::size_t n) {
   col_ += chars;
 }
 
+std::uint64_t Scanner::char_count(std::size_t from, std::size_t to) const {
+  std::uint64_t chars = 0;
+  for (std::size_t i = from; i < to; ++i) chars += (static_cast<unsigned char>(in_[i]) & 0xC0) != 0x80;
+  return chars;
+}
+
 void Scanner::skip_break() {
   if (at() == '\r' && at(1) == '\n') {
     pos_ += 2;
@@ -187,7 +193,17 @@ bool Scanner::stale_simple_keys() {
     if (!k.possible) continue;
     bool multi_line_ok = level > 0 && brackets_[level - 1] == '{';
     bool line_changed = k.line < line_;
-    if ((line_changed && !multi_line_ok) || col_ > k.col + opt_.implicit_key_span_limit) {
+    const std::uint64_t limit = opt_.implicit_key_span_limit;
+    bool too_long;
+    if (!line_changed) {
+      too_long = col_ > k.col + limit;
+    } else {
+      // Over lines the span is counted in characters from the key's start;
+      // bytes bound it from both sides, so the count is rarely needed.
+      std::uint64_t bytes = pos_ - k.offset;
+      too_long = bytes > limit && (bytes > 4 * limit || char_count(k.offset, pos_) > limit);
+    }
+    if ((line_changed && !multi_line_ok) || too_long) {
       if (k.required) return fail(msg::kSimpleKeyExpected, k.pos);
       k.possible = false;
       k.went_stale = line_changed && level > 0;
@@ -208,6 +224,7 @@ bool Scanner::save_simple_key() {
     k.pos = here();
     k.col = col_;
     k.line = line_;
+    k.offset = pos_;
     if (!remove_simple_key()) return false;
     simple_keys_.back() = k;
   }

@@ -69,6 +69,7 @@ class Scanner {
     Pos pos;
     std::uint32_t col = 0;  // 0-based column
     std::uint32_t line = 0;
+    std::size_t offset = 0;  // byte offset
   };
 
   bool fail(std::string_view message, Pos pos);
@@ -92,6 +93,7 @@ class Scanner {
   void advance_bytes(std::size_t n);  // n bytes of non-break characters
   void skip_break();                // one line break (CRLF counts as one)
   void skip_to_line_end();
+  std::uint64_t char_count(std::size_t from, std::size_t to) const;
   std::size_t char_len() const;
 
   // Token machinery.
