@@ -76,6 +76,10 @@ struct EventStream {
 // limit is lifted.
 YamlParseOptions effective_options(const YamlParseOptions& options);
 
+// A failure when the text holds a character that YAML does not allow
+// (outside c-printable) or bytes that are not UTF-8.
+std::optional<Error> check_characters(std::string_view input);
+
 // Parses the whole text into events, enforcing the parser's limits and the
 // read budget (events, anchors, aliases, documents, nodes, scalar and comment
 // bytes, merge keys, the alias ratio). On failure `stream` holds the events
