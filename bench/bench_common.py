@@ -1,0 +1,30 @@
+"""Timing and reporting helpers shared by the benchmarks that run_all.py
+collects. Each benchmark prints its own lines for a reader and, for
+run_all.py, one line per figure: "RESULT " and a JSON object with the
+benchmark's name, our time and, where there is one, the peer's name and time
+(seconds, best of the rounds)."""
+
+from __future__ import annotations
+
+import json
+import pathlib
+import statistics
+import sys
+import time
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(ROOT / "tests" / "python"))
+
+
+def best_and_median(fn, rounds):
+    times = []
+    for _ in range(rounds):
+        start = time.perf_counter()
+        fn()
+        times.append(time.perf_counter() - start)
+    return min(times), statistics.median(times)
+
+
+def result(name, ours, peer=None, peer_time=None, note=""):
+    """One figure for run_all.py; times in seconds."""
+    print("RESULT " + json.dumps({"name": name, "ours": ours, "peer": peer, "peer_time": peer_time, "note": note}))
