@@ -88,26 +88,21 @@ def judge_literals_recipe(literals=10_000):
     return json.dumps({"files": [{"path": p, "content": c} for p, c in tree.items()]})
 
 
+def time_check(label, snapshot, rounds):
+    report = json.loads(_native.check_recipe_files_json(snapshot))
+    best, median = best_and_median(lambda: _native.check_recipe_files_json(snapshot), rounds)
+    print(f"{label}: {len(snapshot) / 1e6:.1f} MB, resources {report.get('resources')}, "
+          f"{len(report['diagnostics'])} diagnostics")
+    print(f"  check: best {best * 1e3:.1f} ms, median {median * 1e3:.1f} ms")
+    result(f"check: {label}", best)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--rounds", type=int, default=5)
     args = parser.parse_args()
-
-    snapshot = large_recipe()
-    report = json.loads(_native.check_recipe_files_json(snapshot))
-    best, median = best_and_median(lambda: _native.check_recipe_files_json(snapshot), args.rounds)
-    print(f"large Recipe: {len(snapshot) / 1e6:.1f} MB, resources {report['resources']}, "
-          f"{len(report['diagnostics'])} diagnostics")
-    print(f"  check: best {best * 1e3:.1f} ms, median {median * 1e3:.1f} ms")
-    result("check: 10 000 files, 500 patterns, 200 MCP servers", best)
-
-    snapshot = judge_literals_recipe()
-    report = json.loads(_native.check_recipe_files_json(snapshot))
-    best, median = best_and_median(lambda: _native.check_recipe_files_json(snapshot), args.rounds)
-    print(f"judge file with 10 000 gate literals: {len(snapshot) / 1e6:.1f} MB, "
-          f"{len(report['diagnostics'])} diagnostics")
-    print(f"  check: best {best * 1e3:.1f} ms, median {median * 1e3:.1f} ms")
-    result("check: judge file with 10 000 gate literals", best)
+    time_check("10 000 files, 500 patterns, 200 MCP servers", large_recipe(), args.rounds)
+    time_check("judge file with 10 000 gate literals", judge_literals_recipe(), args.rounds)
 
 
 if __name__ == "__main__":
