@@ -13,6 +13,7 @@
 // Text before the first marker line is the operation's extra argument (the
 // variables JSON of a render, the slug and name of the identity rewrite).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +22,10 @@
 #include <string_view>
 
 #include "host/records.h"
+#include "json/value.h"
+#include "json/writer.h"
+#include "yaml/reader.h"
+#include "yaml/writer.h"
 
 namespace fuzz {
 
@@ -78,6 +83,37 @@ inline void expect_same(const std::string& first, const std::string& second, con
   if (first == second) return;
   std::fprintf(stderr, "%s: two runs on the same input differ\n--- first\n%s\n--- second\n%s\n", what,
                first.c_str(), second.c_str());
+  std::abort();
+}
+
+// Nesting depth of a value: 0 for a scalar.
+inline int depth(const json::JsonValue& v) {
+  int deepest = 0;
+  if (v.is_array()) {
+    for (const auto& item : v.as_array()) deepest = std::max(deepest, depth(item));
+    return deepest + 1;
+  }
+  if (v.is_object()) {
+    for (const auto& [key, item] : v.as_object()) deepest = std::max(deepest, depth(item));
+    return deepest + 1;
+  }
+  return 0;
+}
+
+// The YAML writer's promise: what it writes, our reader reads back to the
+// same mapping. A mapping it refuses (a text that is not UTF-8) is let be.
+inline void expect_yaml_round_trip(const json::JsonObject& mapping) {
+  auto written = yaml::write_yaml_mapping(mapping);
+  if (!written) return;
+  const yaml::YamlParseOptions options = yaml::default_yaml_options();
+  auto again = yaml::read_yaml_mapping(*written, options);
+  if (again && again->is_object() && again->as_object() == mapping) return;
+  std::string expected;
+  json::write_json(expected, json::JsonValue(mapping));
+  std::string got = again ? std::string() : yaml::yaml_error_text(again.error(), *written);
+  if (again) json::write_json(got, *again);
+  std::fprintf(stderr, "written YAML does not read back\n--- mapping\n%s\n--- YAML\n%s--- read back\n%s\n",
+               expected.c_str(), written->c_str(), got.c_str());
   std::abort();
 }
 

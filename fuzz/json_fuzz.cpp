@@ -1,6 +1,7 @@
 // The JSON reader and the record readers over arbitrary bytes. What reads
 // must write back to a text that reads again to the same records, and
-// writing is idempotent.
+// writing is idempotent. An object within the YAML nesting limit is also
+// written as YAML, which must read back to the same object.
 
 #include <cstdlib>
 #include <string>
@@ -30,6 +31,7 @@ void value_round_trip(std::string_view input) {
   std::string rewritten;
   json::write_json(rewritten, *again);
   fuzz::expect_same(compact, rewritten, "json rewrite");
+  if (value->is_object() && fuzz::depth(*value) < 60) fuzz::expect_yaml_round_trip(value->as_object());
   std::string indented;
   json::write_json_indented(indented, *value);
   auto from_indented = json::read_json_value(indented);

@@ -1,11 +1,13 @@
 // The YAML reader over arbitrary bytes: the composed document, the untyped
-// value and the failure text, each the same on a second read.
+// value and the failure text, each the same on a second read. A mapping that
+// reads is written back as YAML, which must read back to the same mapping.
 
 #include <string>
 
 #include "fuzz_support.h"
 #include "json/writer.h"
 #include "yaml/reader.h"
+#include "yaml/writer.h"
 
 namespace {
 
@@ -26,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const yaml::YamlParseOptions options = yaml::default_yaml_options();
   const std::string first = outcome(yaml::read_yaml_value(input, options), input);
   fuzz::expect_same(first, outcome(yaml::read_yaml_value(input, options), input), "yaml value");
-  (void)outcome(yaml::read_yaml_mapping(input, options), input);
+  auto mapping = yaml::read_yaml_mapping(input, options);
+  if (mapping && mapping->is_object()) fuzz::expect_yaml_round_trip(mapping->as_object());
   auto document = yaml::read_yaml_document(input, options);
   if (document && *document) (void)yaml::node_to_value(**document, options);
   return 0;
