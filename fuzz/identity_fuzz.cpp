@@ -1,5 +1,7 @@
 // The identity rewrite over a snapshot in the fuzzers' tree form; the text
-// before the first entry is the slug, then (after a line feed) the name.
+// before the first entry is the slug, then (after a line feed) the name. A
+// snapshot that was rewritten already answers to the slug and the name, so a
+// second rewrite leaves it as it is.
 
 #include <optional>
 #include <string>
@@ -21,6 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return out;
   };
   const std::string first = outcome(input.files);
-  fuzz::expect_same(first, outcome(std::move(input.files)), "renamed snapshot");
+  fuzz::expect_same(first, outcome(input.files), "renamed snapshot");
+  auto renamed = templates::ensure_identity(std::move(input.files), slug, name);
+  if (renamed) fuzz::expect_same(first, outcome(std::move(*renamed)), "second rewrite");
   return 0;
 }
