@@ -147,6 +147,7 @@ def outcome(function, *args):
     try:
         result = function(*args)
     except ValueError as error:
+        assert str(error), "a failure without a message"
         return ("raised", type(error), str(error))
     assert isinstance(result, str)
     json.loads(result)
