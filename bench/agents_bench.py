@@ -75,6 +75,27 @@ def make_snapshot(agents, with_from=True):
     return json.dumps({"files": files, "directories": ["agents", "skills"]})
 
 
+def inherited_selection_snapshot(children, servers):
+    """One base agent with a selection of servers x 5 tools, all allowed by the
+    package policy, and children that inherit it through from."""
+    selection = {f"s{i}": {"include": [f"t{j}" for j in range(5)]} for i in range(servers)}
+    vrin = {"mcp": {"servers": [{"id": f"s{i}", "tools": {"include": ["*"]}} for i in range(servers)]}}
+    files = [{"path": "package.json", "content": json.dumps({"name": "bench", "vrin": vrin})},
+             {"path": "agents/base.yaml", "content": json.dumps(
+                 {"name": "base", "ai": {"model": "openrouter/m"}, "mcp": {"mode": "tools", "servers": selection}})}]
+    files += [{"path": f"agents/c{i}.yaml", "content": f"name: c{i}\nfrom: base\n"} for i in range(children)]
+    return json.dumps({"files": files, "directories": ["agents"]})
+
+
+def deep_skills_snapshot(depth):
+    """A skills pattern that matches every directory of one path depth deep."""
+    vrin = {"skills": ["d/**"]}
+    files = [{"path": "package.json", "content": json.dumps({"name": "bench", "vrin": vrin})},
+             {"path": "/".join(["d"] * depth) + "/notes.txt", "content": ""},
+             {"path": "agents/a.yaml", "content": "name: a\nai: {model: openrouter/m}\nskills: [x]\n"}]
+    return json.dumps({"files": files, "directories": ["agents"]})
+
+
 def on_small_stack(fn):
     result = {}
     threading.stack_size(256 * 1024)
@@ -118,6 +139,15 @@ def main():
     print(f"with from chains and cycles: best {best * 1e3:.1f} ms, median {median * 1e3:.1f} ms")
     print(f"same agents without from:    best {flat_best * 1e3:.1f} ms, median {flat_median * 1e3:.1f} ms")
     print(f"difference (within noise when small): {(best - flat_best) * 1e3:+.1f} ms")
+
+    inherited = inherited_selection_snapshot(args.agents, args.agents)
+    best, median, report = timed(inherited, max(1, args.rounds // 4))
+    print(f"{args.agents} children of one selection of {args.agents} servers ({len(inherited) / 1e6:.1f} MB, "
+          f"{len(report['diagnostics'])} findings): best {best * 1e3:.1f} ms, median {median * 1e3:.1f} ms")
+    deep = deep_skills_snapshot(args.agents)
+    best, median, report = timed(deep, max(1, args.rounds // 4))
+    print(f"skills pattern over a tree {args.agents} deep ({report['resources']['skills']} entries): "
+          f"best {best * 1e3:.1f} ms, median {median * 1e3:.1f} ms")
 
 
 if __name__ == "__main__":

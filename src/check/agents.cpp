@@ -155,20 +155,11 @@ bool inherits_declared_setting(std::uint32_t start, const AgentIndex& index, Vis
          }) != kNoAgent;
 }
 
-// The agent's own mcp, or the nearest ancestor's; never a merge of both. In
-// the cli mode the activation selectors do not apply and are dropped.
-std::optional<AgentMcp> resolve_effective_mcp(std::uint32_t start, const AgentIndex& index, VisitedAgents& visited) {
-  const std::uint32_t owner =
-      first_along_from(start, index, visited, [](const AgentSummary& s) { return s.mcp.has_value(); });
-  if (owner == kNoAgent) return std::nullopt;
-  AgentMcp effective = *index.agent(owner).mcp;
-  if (effective.mode == McpMode::cli) {
-    for (auto& [id, selection] : effective.servers) {
-      selection.defer.reset();
-      selection.eager.reset();
-    }
-  }
-  return effective;
+// The agent whose own mcp is the effective MCP of start: start itself or
+// its nearest ancestor with one (never a merge of both); kNoAgent when
+// there is none.
+std::uint32_t effective_mcp_owner(std::uint32_t start, const AgentIndex& index, VisitedAgents& visited) {
+  return first_along_from(start, index, visited, [](const AgentSummary& s) { return s.mcp.has_value(); });
 }
 
 void check_references(const AgentSummary& s, const AgentIndex& index, const SkillIndex& skills, CheckContext& ctx) {
@@ -205,17 +196,30 @@ bool grants(const std::optional<std::set<std::string>>& include, const std::opti
   return !exclude || !exclude->contains(tool);
 }
 
-void check_mcp(const AgentSummary& s, const AgentMcp& effective, const McpPolicy* policy, CheckContext& ctx) {
-  const std::string agent = "Recipe agent '" + s.name + "'";
-  if (effective.mode != McpMode::tools) {
+// One MCP finding of an effective MCP, before it is worded for an agent.
+// The texts point into the summary that owns the MCP.
+struct McpFault {
+  enum class Kind : std::uint8_t { activation_invalid, server_undeclared, tool_undeclared, selector_unauthorized };
+  Kind kind;
+  const std::string* server = nullptr;
+  const std::string* tool = nullptr;
+  const char* set_name = nullptr;  // "defer" or "eager"
+};
+
+// The MCP findings of an effective MCP, in the order they are reported. They
+// depend on the MCP and the policy alone, so every agent that inherits the
+// same MCP shares one list, and many children of a large selection cost one
+// pass over it. In the cli mode the activation selectors do not apply: the
+// effective MCP has no defer and no eager sets then.
+std::vector<McpFault> mcp_faults(const AgentMcp& effective, const McpPolicy* policy) {
+  using Kind = McpFault::Kind;
+  const bool cli = effective.mode == McpMode::cli;
+  std::vector<McpFault> faults;
+  if (effective.mode != McpMode::tools && !cli) {
     const bool activates = std::any_of(effective.servers.begin(), effective.servers.end(), [](const auto& entry) {
       return entry.second.defer.has_value() || entry.second.eager.has_value();
     });
-    if (activates) {
-      push_agent(ctx, s.path, "agent.mcp_activation_invalid",
-                 agent + " may use defer and eager only when its resolved mcp.mode is tools",
-                 "set mcp.mode to tools or remove defer and eager");
-    }
+    if (activates) faults.push_back({Kind::activation_invalid});
   }
   for (const auto& [id, selection] : effective.servers) {
     const McpServerPolicy* declared = nullptr;
@@ -223,28 +227,54 @@ void check_mcp(const AgentSummary& s, const AgentMcp& effective, const McpPolicy
       if (auto it = policy->find(id); it != policy->end()) declared = &it->second;
     }
     if (declared == nullptr) {
-      push_agent(ctx, s.path, "agent.mcp_server_undeclared", agent + " references undeclared MCP server '" + id + "'",
-                 "add the server to package.json#vrin.mcp.servers or remove it from the agent");
+      faults.push_back({Kind::server_undeclared, &id});
       continue;
     }
     if (!selection.include) continue;
     for (const auto& tool : *selection.include) {
       if (tool == "*" || grants(declared->include, declared->exclude, tool)) continue;
-      push_agent(ctx, s.path, "agent.mcp_tool_undeclared",
-                 agent + " MCP tool '" + id + "/" + tool + "' is not included by the package policy",
-                 "include the tool in the package MCP policy or update the agent");
+      faults.push_back({Kind::tool_undeclared, &id, &tool});
     }
   }
+  if (cli) return faults;
   for (const auto& [id, selection] : effective.servers) {
     for (const auto& [set_name, set] : {std::pair{"defer", &selection.defer}, std::pair{"eager", &selection.eager}}) {
       if (!*set) continue;
       for (const auto& tool : **set) {
         if (tool == "*" || grants(selection.include, selection.exclude, tool)) continue;
-        push_agent(ctx, s.path, "agent.mcp_activation_tool_unauthorized",
-                   agent + " " + set_name + " selector '" + id + "/" + tool +
-                       "' is outside its mcp.servers authorization",
-                   "authorize the tool under mcp.servers or remove it from " + std::string(set_name));
+        faults.push_back({Kind::selector_unauthorized, &id, &tool, set_name});
       }
+    }
+  }
+  return faults;
+}
+
+void report_mcp_faults(const AgentSummary& s, const std::vector<McpFault>& faults, CheckContext& ctx) {
+  using Kind = McpFault::Kind;
+  const std::string agent = "Recipe agent '" + s.name + "'";
+  for (const McpFault& fault : faults) {
+    switch (fault.kind) {
+      case Kind::activation_invalid:
+        push_agent(ctx, s.path, "agent.mcp_activation_invalid",
+                   agent + " may use defer and eager only when its resolved mcp.mode is tools",
+                   "set mcp.mode to tools or remove defer and eager");
+        break;
+      case Kind::server_undeclared:
+        push_agent(ctx, s.path, "agent.mcp_server_undeclared",
+                   agent + " references undeclared MCP server '" + *fault.server + "'",
+                   "add the server to package.json#vrin.mcp.servers or remove it from the agent");
+        break;
+      case Kind::tool_undeclared:
+        push_agent(ctx, s.path, "agent.mcp_tool_undeclared",
+                   agent + " MCP tool '" + *fault.server + "/" + *fault.tool + "' is not included by the package policy",
+                   "include the tool in the package MCP policy or update the agent");
+        break;
+      case Kind::selector_unauthorized:
+        push_agent(ctx, s.path, "agent.mcp_activation_tool_unauthorized",
+                   agent + " " + fault.set_name + " selector '" + *fault.server + "/" + *fault.tool +
+                       "' is outside its mcp.servers authorization",
+                   "authorize the tool under mcp.servers or remove it from " + std::string(fault.set_name));
+        break;
     }
   }
 }
@@ -269,6 +299,8 @@ void check_agents(CheckContext& ctx, const std::vector<std::string>& agent_files
   const SkillIndex skills = build_skill_index(resources, ctx);
 
   VisitedAgents visited(index.size());
+  // The MCP findings of each agent whose own mcp is effective somewhere.
+  std::vector<std::optional<std::vector<McpFault>>> faults_of_owner(index.size());
   for (std::uint32_t at = 0; at < index.size(); ++at) {
     const AgentSummary& s = index.agent(at);
     walk_from(at, index, visited, ctx);
@@ -278,7 +310,11 @@ void check_agents(CheckContext& ctx, const std::vector<std::string>& agent_files
                  "set a model or inherit one from a base agent");
     }
     check_references(s, index, skills, ctx);
-    if (auto effective = resolve_effective_mcp(at, index, visited)) check_mcp(s, *effective, policy, ctx);
+    const std::uint32_t owner = effective_mcp_owner(at, index, visited);
+    if (owner == kNoAgent) continue;
+    auto& faults = faults_of_owner[owner];
+    if (!faults) faults = mcp_faults(*index.agent(owner).mcp, policy);
+    report_mcp_faults(s, *faults, ctx);
   }
 }
 

@@ -62,12 +62,19 @@ std::vector<std::string> collect_direct_child_keys(const std::set<std::string>& 
   return out;
 }
 
-void collect_skill_files(const std::string& dir, const CheckContext& ctx, std::set<std::string>& found) {
+namespace {
+
+// A directory walked once adds the same files whenever it is walked again,
+// so walks of several skills entries skip the directories that an earlier
+// one already took: nested entries (a pattern that matches every directory
+// of a deep tree) then cost one walk of the tree, not one per entry.
+void collect_skill_files_once(const std::string& dir, const CheckContext& ctx, std::set<std::string>& found,
+                              std::set<std::string>& walked) {
   std::vector<std::string> pending{dir};
   while (!pending.empty()) {
     std::string current = std::move(pending.back());
     pending.pop_back();
-    if (!ctx.directories.contains(current)) continue;
+    if (!ctx.directories.contains(current) || !walked.insert(current).second) continue;
     std::string skill = current + "/" + std::string(kSkillFile);
     if (ctx.files.contains(skill)) {
       found.insert(std::move(skill));
@@ -75,6 +82,13 @@ void collect_skill_files(const std::string& dir, const CheckContext& ctx, std::s
     }
     for (auto& child : collect_direct_child_keys(ctx.directories, current + "/")) pending.push_back(std::move(child));
   }
+}
+
+}  // namespace
+
+void collect_skill_files(const std::string& dir, const CheckContext& ctx, std::set<std::string>& found) {
+  std::set<std::string> walked;
+  collect_skill_files_once(dir, ctx, found, walked);
 }
 
 std::optional<std::string> skill_front_matter(std::string_view content) {
@@ -104,12 +118,13 @@ std::string skill_name(std::string_view path, const std::optional<std::string>& 
 
 SkillIndex build_skill_index(const ResolvedResources& resolved, const CheckContext& ctx) {
   std::set<std::string> files;
+  std::set<std::string> walked;
   if (auto skills = resolved.find("skills"); skills != resolved.end()) {
     for (const auto& entry : skills->second) {
       if (ctx.files.contains(entry)) {
         if (is_skill_file(entry)) files.insert(entry);
       } else {
-        collect_skill_files(entry, ctx, files);
+        collect_skill_files_once(entry, ctx, files, walked);
       }
     }
   }

@@ -826,3 +826,37 @@ def test_mcp_is_inherited_whole_and_replaced_whole():
         ("agent.mcp_server_undeclared", "agents/base.yaml", f"Recipe agent 'base' {undeclared}"),
         ("agent.mcp_server_undeclared", "agents/child.yaml", f"Recipe agent 'child' {undeclared}"),
     ]
+
+
+def test_children_share_their_ancestors_mcp_findings_under_their_own_names():
+    # The parent's findings come again for each child, named after the child;
+    # a cli parent's activation selectors are dropped for its children too.
+    agents = {
+        "agents/base.yaml": agent_yaml("base", **MODEL, mcp={"servers": {"web": {"include": ["a", "b"],
+                                                                               "eager": ["c"]}}}),
+        "agents/c1.yaml": agent_yaml("c1", **{"from": "base"}),
+        "agents/c2.yaml": agent_yaml("c2", **{"from": "c1"}),
+        "agents/cli.yaml": agent_yaml("cli", **MODEL, mcp={"mode": "cli", "servers": {"web": {"defer": ["z"]}}}),
+        "agents/d.yaml": agent_yaml("d", **{"from": "cli"}),
+    }
+    vrin = policy(server("web", include=["a"]))
+    expected = []
+    for name in ("base", "c1", "c2"):
+        expected += [
+            ("agent.mcp_activation_invalid", f"agents/{name}.yaml",
+             f"Recipe agent '{name}' may use defer and eager only when its resolved mcp.mode is tools"),
+            ("agent.mcp_tool_undeclared", f"agents/{name}.yaml",
+             f"Recipe agent '{name}' MCP tool 'web/b' is not included by the package policy"),
+            ("agent.mcp_activation_tool_unauthorized", f"agents/{name}.yaml",
+             f"Recipe agent '{name}' eager selector 'web/c' is outside its mcp.servers authorization"),
+        ]
+    cli_file = ("agent.mcp_activation_invalid", "agents/cli.yaml",
+                "Agent mcp server 'web' defer is only valid when mcp.mode is tools")
+    assert mcp_cross(agents, vrin) == [cli_file] + expected
+
+
+def test_nested_skills_entries_find_each_skill_file_once():
+    files = {"kit/a/SKILL.md": skill("one"), "kit/b/c/SKILL.md": skill("two"), "kit/b/c/d/SKILL.md": skill("two")}
+    vrin = {"skills": ["kit/b/c", "kit", "kit/b", "kit/a/SKILL.md"]}
+    # kit/b/c/d lies below a directory that holds SKILL.md, so it is never taken.
+    assert reference_findings(["one", "two"], files, vrin=vrin) == []
