@@ -7,6 +7,7 @@
 #include <string>
 
 #include "check/judge_file_steps.h"
+#include "regex/gate_literal.h"
 #include "regex/gate_pattern.h"
 
 namespace check::judge_file {
@@ -97,28 +98,19 @@ void check_gate_match_value(CheckContext& ctx, const std::string& path, const js
   }
   if (!value.is_string()) return;
   const std::string& literal = value.as_string();
-  if (literal.empty() || literal[0] != '/') return;
-  const std::size_t last = literal.rfind('/');
-  if (last == 0) return;
-  const std::string_view pattern = std::string_view(literal).substr(1, last - 1);
-  const std::string_view flags = std::string_view(literal).substr(last + 1);
+  const auto parts = regex::split_gate_literal(literal);
+  if (!parts) return;
   const std::string at = std::to_string(index);
-  if (flags.find_first_not_of("imsu") != std::string_view::npos) {
-    push(ctx, path, kRegexFlags,
-         {at, field, "uses unsupported regex flags in '" + literal + "'; supported flags are i, m, s, and u"});
+  const auto switches = regex::read_gate_flags(parts->flags);
+  if (!switches) {
+    const std::string inner = switches.error() == regex::GateFlagsProblem::unsupported
+                                  ? "uses unsupported regex flags in '" + literal +
+                                        "'; supported flags are i, m, s, and u"
+                                  : "uses duplicate regex flag in '" + literal + "'";
+    push(ctx, path, kRegexFlags, {at, field, inner});
     return;
   }
-  for (std::size_t i = 0; i < flags.size(); ++i) {
-    if (flags.find(flags[i], i + 1) != std::string_view::npos) {
-      push(ctx, path, kRegexFlags, {at, field, "uses duplicate regex flag in '" + literal + "'"});
-      return;
-    }
-  }
-  regex::GatePatternFlags switches;
-  switches.case_insensitive = flags.find('i') != std::string_view::npos;
-  switches.multi_line = flags.find('m') != std::string_view::npos;
-  switches.dot_matches_new_line = flags.find('s') != std::string_view::npos;
-  if (auto compiled = regex::check_gate_pattern(pattern, switches); !compiled) {
+  if (auto compiled = regex::check_gate_pattern(parts->pattern, *switches); !compiled) {
     push(ctx, path, kRegexInvalid, {at, field, literal, compiled.error()});
   }
 }

@@ -11,6 +11,7 @@
 
 #include "judges/reader.h"
 #include "json/writer.h"
+#include "regex/gate_literal.h"
 #include "regex/gate_pattern.h"
 #include "text/unicode.h"
 #include "url/url.h"
@@ -173,26 +174,17 @@ text::Result<void> check_gate_regex_value(const json::JsonValue& value) {
   }
   if (!value.is_string()) return {};
   const std::string& literal = value.as_string();
-  // A literal is /pattern/flags: a first '/' and a further one after it.
-  if (literal.size() < 2 || literal[0] != '/') return {};
-  const std::size_t last = literal.rfind('/');
-  if (last == 0) return {};
-  const std::string_view pattern = std::string_view(literal).substr(1, last - 1);
-  const std::string_view flags = std::string_view(literal).substr(last + 1);
-  if (flags.find_first_not_of("imsu") != std::string_view::npos) {
-    return fail_gate("unsupported regex flags in " + text::escaped_form(literal) +
-                     "; contract 1 supports i, m, s, and u");
-  }
-  for (std::size_t i = 0; i < flags.size(); ++i) {
-    if (flags.find(flags[i], i + 1) != std::string_view::npos) {
-      return fail_gate("duplicate regex flag in " + text::escaped_form(literal));
+  const auto parts = regex::split_gate_literal(literal);
+  if (!parts) return {};
+  const auto switches = regex::read_gate_flags(parts->flags);
+  if (!switches) {
+    if (switches.error() == regex::GateFlagsProblem::unsupported) {
+      return fail_gate("unsupported regex flags in " + text::escaped_form(literal) +
+                       "; contract 1 supports i, m, s, and u");
     }
+    return fail_gate("duplicate regex flag in " + text::escaped_form(literal));
   }
-  regex::GatePatternFlags switches;
-  switches.case_insensitive = flags.find('i') != std::string_view::npos;
-  switches.multi_line = flags.find('m') != std::string_view::npos;
-  switches.dot_matches_new_line = flags.find('s') != std::string_view::npos;
-  if (auto r = regex::check_gate_pattern(pattern, switches); !r) {
+  if (auto r = regex::check_gate_pattern(parts->pattern, *switches); !r) {
     return fail_gate("invalid regex " + text::escaped_form(literal) + ": " + r.error());
   }
   return {};
