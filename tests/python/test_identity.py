@@ -471,6 +471,14 @@ def test_target_path_collision_found_by_the_final_check(files, directories):
     assert failure(files, directories=directories) == "file/directory collision at '.orvane/my-recipe.yaml'"
 
 
+@pytest.mark.parametrize("slug", ["con", "aux", "com1", "lpt9"])
+def test_slug_naming_a_device_passes_the_slug_rule_but_not_the_target_path(slug):
+    # The slug is well formed, so only the moved manifest's path is refused.
+    assert failure({MANIFEST: "name: x\n"}, slug) == f"invalid output path '.orvane/{slug}.yaml'"
+    # Without a manifest nothing moves and nothing is refused.
+    assert contents({"README.md": "x"}, slug) == {"README.md": "x"}
+
+
 def test_result_keeps_order_contents_and_directories():
     files = [
         ("z.md", "z"),
