@@ -10,6 +10,7 @@
 #include <string>
 
 #include "check/judge_file_steps.h"
+#include "text/ascii.h"
 #include "text/unicode.h"
 #include "url/url.h"
 
@@ -84,17 +85,10 @@ constexpr std::array<TransportLimit, 3> kTransportLimits = {{
       "use a retry delay cap no greater than 60 seconds"}},
 }};
 
-bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_letter(char c) { return is_lower(c) || (c >= 'A' && c <= 'Z'); }
-
 // A text of 1 to 64 bytes, each a lower-case ASCII letter, '-' or (with
 // digits) a digit.
 bool is_slug(const json::JsonValue& v, bool digits) {
-  if (!v.is_string()) return false;
-  const std::string& s = v.as_string();
-  if (s.empty() || s.size() > kMaxSlugBytes) return false;
-  return std::all_of(s.begin(), s.end(), [digits](char c) { return is_lower(c) || c == '-' || (digits && is_digit(c)); });
+  return v.is_string() && text::is_lower_slug(v.as_string(), digits, kMaxSlugBytes);
 }
 
 bool is_unsigned_in(const json::JsonValue& v, std::uint64_t minimum, std::uint64_t maximum) {
@@ -107,23 +101,7 @@ bool is_model(const json::JsonValue& v) {
   return !text::is_blank(s) && s.size() <= kMaxModelBytes && text::trim_unicode_whitespace(s).size() == s.size();
 }
 
-bool is_identifier(const json::JsonValue& v) {
-  if (!v.is_string()) return false;
-  const std::string& s = v.as_string();
-  if (s.empty() || !(is_letter(s[0]) || s[0] == '_')) return false;
-  return std::all_of(s.begin() + 1, s.end(), [](char c) { return is_letter(c) || is_digit(c) || c == '_'; });
-}
-
-// Only these three hosts count as loopback here, in their parsed form.
-bool is_loopback(const url::Host& host) {
-  static constexpr std::array<std::uint8_t, 16> kIpv6Loopback = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-  switch (host.kind) {
-    case url::HostKind::domain: return host.serialized == "localhost";
-    case url::HostKind::ipv4: return host.ipv4 == 0x7F000001U;
-    case url::HostKind::ipv6: return host.ipv6 == kIpv6Loopback;
-    default: return false;
-  }
-}
+bool is_identifier(const json::JsonValue& v) { return v.is_string() && text::is_ascii_identifier(v.as_string()); }
 
 void check_request(CheckContext& ctx, const std::string& path, const json::JsonValue& request) {
   if (!request.is_object()) {
@@ -168,7 +146,7 @@ const Finding* base_url_finding(const json::JsonValue* base_url) {
   const bool has_host = u.host.kind != url::HostKind::none && u.host.kind != url::HostKind::empty;
   const bool http = u.scheme == "http";
   if (!has_host || (!http && u.scheme != "https") || !u.username.empty() || !u.password.empty() || u.query ||
-      u.fragment || (http && !is_loopback(u.host))) {
+      u.fragment || (http && !url::is_exact_loopback_host(u.host))) {
     return &kBaseUrlRefused;
   }
   return nullptr;

@@ -13,6 +13,7 @@
 #include "json/writer.h"
 #include "regex/gate_literal.h"
 #include "regex/gate_pattern.h"
+#include "text/ascii.h"
 #include "text/unicode.h"
 #include "url/url.h"
 #include "yaml/options.h"
@@ -31,30 +32,7 @@ constexpr std::uint64_t kMaxTimeoutMs = 600000;
 constexpr std::uint64_t kMaxRetries = 10;
 constexpr std::uint64_t kMaxRetryDelayMs = 60000;
 
-bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_letter(char c) { return is_lower(c) || (c >= 'A' && c <= 'Z'); }
-
-// 1 to 64 bytes, each a lower-case ASCII letter, '-' or (with digits) a digit.
-bool is_slug(std::string_view s, bool digits) {
-  if (s.empty() || s.size() > kMaxSlugBytes) return false;
-  return std::all_of(s.begin(), s.end(), [digits](char c) { return is_lower(c) || c == '-' || (digits && is_digit(c)); });
-}
-
-bool is_identifier(std::string_view s) {
-  if (s.empty() || !(is_letter(s[0]) || s[0] == '_')) return false;
-  return std::all_of(s.begin() + 1, s.end(), [](char c) { return is_letter(c) || is_digit(c) || c == '_'; });
-}
-
-bool is_loopback(const url::Host& host) {
-  static constexpr std::array<std::uint8_t, 16> kIpv6Loopback = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-  switch (host.kind) {
-    case url::HostKind::domain: return host.serialized == "localhost";
-    case url::HostKind::ipv4: return host.ipv4 == 0x7F000001U;
-    case url::HostKind::ipv6: return host.ipv6 == kIpv6Loopback;
-    default: return false;
-  }
-}
+bool is_slug(std::string_view s, bool digits) { return text::is_lower_slug(s, digits, kMaxSlugBytes); }
 
 text::Result<void> fail(std::string_view label, std::string_view rest) {
   std::string m(label);
@@ -73,10 +51,10 @@ text::Result<void> check_local(const JudgeLlmLocal& local, std::string_view labe
   }
   if (!u.username.empty() || !u.password.empty()) return fail(label, "llm.local.base_url must not contain credentials");
   if (u.query || u.fragment) return fail(label, "llm.local.base_url must not contain a query or fragment");
-  if (u.scheme != "https" && !is_loopback(u.host)) {
+  if (u.scheme != "https" && !url::is_exact_loopback_host(u.host)) {
     return fail(label, "llm.local.base_url must use HTTPS outside localhost");
   }
-  if (!is_identifier(local.api_key_env)) return fail(label, "has invalid llm.local.api_key_env");
+  if (!text::is_ascii_identifier(local.api_key_env)) return fail(label, "has invalid llm.local.api_key_env");
   return {};
 }
 

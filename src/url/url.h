@@ -40,6 +40,11 @@ struct Url {
 
 text::Result<Url> parse_url(std::string_view input);
 
+// Exactly the host localhost, the IPv4 address 127.0.0.1 or the IPv6
+// address ::1, in their parsed form (so LOCALHOST and [0::1] count, while
+// 127.1 counts too, being 127.0.0.1 once parsed).
+bool is_exact_loopback_host(const Host& host);
+
 // The standard's URL serializer (the href), fragment included.
 std::string serialize_url(const Url& u);
 

@@ -362,4 +362,23 @@ TEST(ParseUrl, LongInputs) {
   EXPECT_EQ(outcome("http://h:" + std::string(n, '9') + "/"), "invalid port number");
 }
 
+TEST(ExactLoopbackHost, OnlyTheThreeHostsOnceParsed) {
+  struct Row {
+    const char* input;
+    bool loopback;
+  };
+  const Row rows[] = {
+      {"http://localhost/", true},         {"http://LOCALHOST:8080/", true}, {"http://127.0.0.1/", true},
+      {"http://127.1/", true},             {"http://[::1]/", true},          {"http://[0:0::1]/", true},
+      {"http://localhost./", false},       {"http://127.0.0.2/", false},     {"http://[::ffff:127.0.0.1]/", false},
+      {"http://example.com/", false},      {"file:///x", false},             {"x://localhost/", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.input);
+    auto parsed = url::parse_url(row.input);
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(url::is_exact_loopback_host(parsed->host), row.loopback);
+  }
+}
+
 }  // namespace
