@@ -8,6 +8,8 @@
 #include <limits>
 
 #include "json/value.h"
+#include "json/writer.h"
+#include "text/unicode.h"
 #include "yaml/events.h"
 #include "yaml/messages.h"
 #include "yaml/reader.h"
@@ -167,39 +169,14 @@ bool parse_decimal_float(std::string_view s, double& out) {
   return true;
 }
 
+// A number as descriptions show it: in the JSON form of our output, the
+// infinities and not-a-number as YAML writes them.
 std::string format_double(double d) {
   if (std::isnan(d)) return ".nan";
   if (std::isinf(d)) return d < 0 ? "-.inf" : ".inf";
-  char buf[64];
-  auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, d);
-  std::string s(buf, ptr);
-  if (s.find_first_of(".e") == std::string::npos) s += ".0";
+  std::string s;
+  json::write_json_double(s, d);
   return s;
-}
-
-void append_described_text(std::string& out, std::string_view s) {
-  out += '"';
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      case '\0': out += "\\0"; break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          static const char* hex = "0123456789abcdef";
-          out += "\\u{";
-          if (c >= 0x10) out += hex[c >> 4];
-          out += hex[c & 0xF];
-          out += '}';
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  out += '"';
 }
 
 }  // namespace
@@ -273,6 +250,9 @@ ScalarValue detail::classify_scalar_text(std::string_view s, ScalarStyle style, 
   }
   double d = 0.0;
   if (parse_decimal_float(s, d)) {
+    // Only a digit-led number that overflows is an infinity; one that starts
+    // with its point (.5e999) is no number at all and stays text.
+    if (!std::isfinite(d) && !(body[0] >= '0' && body[0] <= '9')) return v;
     v.kind = ScalarKind::floating;
     v.floating = d;
     v.non_finite = !std::isfinite(d);
@@ -288,7 +268,6 @@ std::string describe_node(const Node& node, const YamlParseOptions& options) {
     case NodeKind::scalar: break;
   }
   ScalarValue v = classify_scalar(node, options);
-  std::string out;
   switch (v.kind) {
     case ScalarKind::null: return "null";
     case ScalarKind::boolean: return v.boolean ? "boolean `true`" : "boolean `false`";
@@ -296,11 +275,9 @@ std::string describe_node(const Node& node, const YamlParseOptions& options) {
     case ScalarKind::signed_integer: return "integer `" + std::to_string(v.signed_integer) + "`";
     case ScalarKind::floating: return "floating point `" + format_double(v.floating) + "`";
     case ScalarKind::text:
-      out = "string ";
-      append_described_text(out, node.text);
-      return out;
+      return "string " + text::escaped_form(node.text);
   }
-  return out;
+  return {};
 }
 
 Error error_at(const Node& node, std::string message) { return Error{std::move(message), node.mark}; }

@@ -110,6 +110,9 @@ const ScalarRow kScalars[] = {
     {"inf", "inf"},
     {"nan", "nan"},
     {"infinity", "infinity"},
+    // Only a number led by a digit overflows into an infinity.
+    {".5e999", ".5e999"},
+    {"-.5e999", "-.5e999"},
     // Quoted and block scalars stay text.
     {"'42'", "42"},
     {"\"1.5\"", "1.5"},
@@ -278,6 +281,8 @@ TEST(YamlTyped, DescribeNode) {
       {"-5", "integer `-5`"},
       {"1.5", "floating point `1.5`"},
       {"007", "floating point `7.0`"},
+      {"1e20", "floating point `1e20`"},
+      {"\"tab\\there\\u200b\"", "string \"tab\\there\\u{200b}\""},
       {".inf", "floating point `.inf`"},
       {"true", "boolean `true`"},
       {"off", "boolean `false`"},
