@@ -20,6 +20,17 @@ bool name_has_yaml_extension(std::string_view name) {
   return ext == "yml" || ext == "yaml";
 }
 
+// Every directory in the set comes with all of its ancestors, so the walk
+// goes from the longest ancestor to the shortest and stops at the first one
+// already there: files that share a deep directory copy its prefixes once,
+// not once per file.
+void add_ancestor_directories(std::set<std::string>& directories, std::string_view path) {
+  for (std::size_t slash = path.rfind('/'); slash != std::string_view::npos; slash = path.rfind('/', slash - 1)) {
+    if (!directories.emplace(path.substr(0, slash)).second) return;
+    if (slash == 0) return;
+  }
+}
+
 }  // namespace
 
 std::string normalize_path(std::string_view path) {
@@ -49,13 +60,14 @@ CheckContext build_check_context(const host::RecipeFiles& snapshot) {
   for (const auto& file : snapshot.files) {
     std::string p = normalize_path(file.path);
     if (p.empty()) continue;
-    for (auto& dir : ancestor_directories(p)) ctx.directories.insert(std::move(dir));
+    add_ancestor_directories(ctx.directories, p);
     ctx.files.insert_or_assign(std::move(p), file.content);
   }
   for (const auto& declared : snapshot.directories) {
     std::string p = normalize_path(declared);
     if (p.empty()) continue;
-    for (auto& dir : ancestor_directories(p)) ctx.directories.insert(std::move(dir));
+    if (ctx.directories.contains(p)) continue;
+    add_ancestor_directories(ctx.directories, p);
     ctx.directories.insert(std::move(p));
   }
   return ctx;

@@ -49,19 +49,24 @@ std::vector<std::string> resolve_extension_modules(CheckContext& ctx, const std:
       modules.push_back(std::move(*index));
     } else {
       // Direct child modules, and for each child directory the index module
-      // it would choose; deeper files are not looked at.
+      // it would choose; deeper files are not looked at. The files of one
+      // child directory c follow one another, from c + "/" up to c + "0" (the
+      // byte after '/'), so each child directory is looked at once and then
+      // skipped: a deep tree costs one step per child, not one per file.
       const std::string prefix = match + "/";
-      for (auto it = ctx.files.lower_bound(prefix); it != ctx.files.end(); ++it) {
+      auto it = ctx.files.lower_bound(prefix);
+      while (it != ctx.files.end() && it->first.starts_with(prefix)) {
         const std::string& file = it->first;
-        if (!file.starts_with(prefix)) break;
-        std::string_view rest = std::string_view(file).substr(prefix.size());
-        auto slash = rest.find('/');
-        if (slash == std::string_view::npos) {
+        const auto slash = file.find('/', prefix.size());
+        if (slash == std::string::npos) {
           if (has_module_extension(file)) modules.push_back(file);
-        } else if (rest.find('/', slash + 1) == std::string_view::npos) {
-          auto index = find_index_module(ctx.files, std::string_view(file).substr(0, prefix.size() + slash));
-          if (index && *index == file) modules.push_back(file);
+          ++it;
+          continue;
         }
+        std::string child = file.substr(0, slash);
+        if (auto index = find_index_module(ctx.files, child)) modules.push_back(std::move(*index));
+        child += '0';
+        it = ctx.files.lower_bound(child);
       }
     }
   }

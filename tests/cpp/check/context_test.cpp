@@ -50,6 +50,16 @@ TEST(BuildCheckContext, NormalizesMergesAndCollectsDirectories) {
   EXPECT_TRUE(ctx.diagnostics.empty());
 }
 
+TEST(BuildCheckContext, AncestorsOfOverlappingPathsAreAllThere) {
+  // Later paths reuse directories that earlier ones brought, at every depth.
+  host::RecipeFiles snapshot;
+  snapshot.files = {{"a/b/c/x", ""}, {"a/b/y", ""}, {"a//z", ""}, {"a/b/c/d/e/f", ""}, {"q/r", ""}};
+  snapshot.directories = {"a/b", "a/b/c/d/g", "q/r/s/t"};
+  CheckContext ctx = build_check_context(snapshot);
+  EXPECT_EQ(ctx.directories, (std::set<std::string>{"a", "a/", "a/b", "a/b/c", "a/b/c/d", "a/b/c/d/e",
+                                                    "a/b/c/d/g", "q", "q/r", "q/r/s", "q/r/s/t"}));
+}
+
 TEST(FilesInDirectory, OnlyDirectChildrenInOrder) {
   host::RecipeFiles snapshot;
   snapshot.files = {{"agents/b.yaml", ""}, {"agents/a.yml", ""}, {"agents/sub/c.yaml", ""},

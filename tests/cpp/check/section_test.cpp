@@ -67,6 +67,11 @@ TEST(ResolveExtensionModules, Rows) {
        {"ext/a.ts", "ext/tool/index.ts"}},
       {{"ext/a.jsx", "ext/b.mjs", "ext/c.cjs", "ext/d.tsx", "ext/.ts", "ext/e.TS"}, "ext",
        {"ext/a.jsx", "ext/b.mjs", "ext/c.cjs", "ext/d.tsx"}},
+      // Names just before and after a child directory's files in byte order.
+      {{"ext/tool/index.ts", "ext/tool/zz.ts", "ext/tool0.ts", "ext/tool.ts", "ext/tool-a.js", "ext/toolz.js",
+        "ext/tool/sub/index.ts"},
+       "ext",
+       {"ext/tool-a.js", "ext/tool.ts", "ext/tool/index.ts", "ext/tool0.ts", "ext/toolz.js"}},
       {{"ext/a.ts"}, "ext/a.ts", {"ext/a.ts"}},
       {{"ext/notes.md"}, "ext/notes.md", {}},
       {{"ext/sub/notes.md"}, "ext", {}},
