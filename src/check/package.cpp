@@ -25,7 +25,7 @@ void push_manifest(CheckContext& ctx, std::string code, std::optional<host::Span
   push_diagnostic(ctx, std::move(code), std::string(kManifestPath), span, std::move(message), std::move(help));
 }
 
-// A string member whose trimmed form is not empty, trimmed.
+// The member is an object with at least one entry (its values are not looked at).
 bool is_non_empty_object(const json::JsonObject& object, const std::string& key) {
   auto it = object.find(key);
   return it != object.end() && it->second.is_object() && !it->second.as_object().empty();
