@@ -46,7 +46,9 @@ bool ValueComposer::scalar(const Event& e, json::JsonValue& out) {
   if (e.tag == kIncludeTag) return false;
   if (e.tag == kBinaryTag && !opt_.binary_text_as_is) {
     if (!decode_base64(e.value, decoded_) || !text::is_valid_utf8(decoded_)) return false;
-    out = json::JsonValue(decoded_);
+    // As on the node road: a block scalar that decodes to nothing has no content.
+    bool block = e.style == ScalarStyle::literal || e.style == ScalarStyle::folded;
+    out = block && decoded_.empty() ? json::JsonValue(nullptr) : json::JsonValue(decoded_);
     return true;
   }
   ScalarValue v = classify_scalar_text(e.value, e.style, e.tag, opt_);

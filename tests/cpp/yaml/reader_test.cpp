@@ -482,4 +482,26 @@ TEST(YamlRead, QuickRoadGivesUpToTheNodeRoad) {
   }
 }
 
+// Block scalars without content read as null on both roads, also when a
+// !!binary tag decodes them.
+TEST(YamlRead, BothRoadsAgreeOnEmptyBlockScalars) {
+  const ReadRow rows[] = {
+      {"v: |\n", "{\"v\":null}"},
+      {"v: !!binary |\n", "{\"v\":null}"},
+      {"v: !!binary >-\n", "{\"v\":null}"},
+      {"v: !!binary |+\n\n\n", "{\"v\":null}"},
+      {"v: !!binary |\n  aGk=\n", "{\"v\":\"hi\"}"},
+      {"v: !!binary\n", "{\"v\":\"\"}"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(read(row.text), row.expected);
+    auto doc = yaml::read_yaml_document(row.text, kOptions);
+    ASSERT_TRUE(doc.has_value() && doc->has_value());
+    auto value = yaml::node_to_value(**doc, kOptions);
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(dump(*value), row.expected);
+  }
+}
+
 }  // namespace
