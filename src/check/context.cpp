@@ -24,7 +24,7 @@ bool name_has_yaml_extension(std::string_view name) {
 // goes from the longest ancestor to the shortest and stops at the first one
 // already there: files that share a deep directory copy its prefixes once,
 // not once per file.
-void add_ancestor_directories(std::set<std::string>& directories, std::string_view path) {
+void add_ancestor_directories(DirectorySet& directories, std::string_view path) {
   for (std::size_t slash = path.rfind('/'); slash != std::string_view::npos; slash = path.rfind('/', slash - 1)) {
     if (!directories.emplace(path.substr(0, slash)).second) return;
     if (slash == 0) return;
@@ -60,15 +60,17 @@ CheckContext build_check_context(const host::RecipeFiles& snapshot) {
   for (const auto& file : snapshot.files) {
     std::string p = normalize_path(file.path);
     if (p.empty()) continue;
-    add_ancestor_directories(ctx.directories, p);
-    ctx.files.insert_or_assign(std::move(p), file.content);
+    // The views go into the map's own key, which stays where it is.
+    auto entry = ctx.files.insert_or_assign(std::move(p), file.content).first;
+    add_ancestor_directories(ctx.directories, entry->first);
   }
   for (const auto& declared : snapshot.directories) {
     std::string p = normalize_path(declared);
     if (p.empty()) continue;
     if (ctx.directories.contains(p)) continue;
-    add_ancestor_directories(ctx.directories, p);
-    ctx.directories.insert(std::move(p));
+    const std::string& owned = ctx.declared_directories.emplace_back(std::move(p));
+    add_ancestor_directories(ctx.directories, owned);
+    ctx.directories.insert(owned);
   }
   return ctx;
 }

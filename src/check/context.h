@@ -4,6 +4,7 @@
 // them.
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
 #include <set>
@@ -17,10 +18,25 @@
 
 namespace check {
 
+// Directory paths as views: every ancestor directory is a prefix of a file
+// key or of a declared directory, so the set points into those texts instead
+// of copying each prefix (a path n segments deep would otherwise cost n
+// copies of up to its own length).
+using DirectorySet = std::set<std::string_view, std::less<>>;
+
 struct CheckContext {
+  CheckContext() = default;
+  // The directory set points into files and declared_directories: a move
+  // keeps their nodes where they are, a copy would not.
+  CheckContext(CheckContext&&) = default;
+  CheckContext& operator=(CheckContext&&) = default;
+  CheckContext(const CheckContext&) = delete;
+  CheckContext& operator=(const CheckContext&) = delete;
+
   std::vector<host::Diagnostic> diagnostics;
-  std::map<std::string, std::optional<std::string>> files;  // normalized path -> content
-  std::set<std::string> directories;                        // declared and ancestor directories
+  std::map<std::string, std::optional<std::string>, std::less<>> files;  // normalized path -> content
+  DirectorySet directories;                                              // declared and ancestor directories
+  std::deque<std::string> declared_directories;  // owns the declared paths that are no file's ancestors
 };
 
 // Builds the context of a snapshot (paths normalized, empty paths ignored,

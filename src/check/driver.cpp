@@ -26,7 +26,7 @@ std::vector<std::string> discover_agent_files(const CheckContext& ctx, const Res
   if (agents == resources.end()) return {};
   for (const auto& entry : agents->second) {
     if (ctx.files.contains(entry)) {
-      if (has_yaml_extension(entry)) found.insert(entry);
+      if (has_yaml_extension(entry)) found.emplace(entry);
     } else if (ctx.directories.contains(entry)) {
       for (auto& file : files_in_directory(ctx, entry)) {
         if (has_yaml_extension(file)) found.insert(std::move(file));

@@ -44,7 +44,7 @@ std::optional<std::string> validate_resource_pattern(std::string_view pattern) {
   return std::nullopt;
 }
 
-std::vector<std::string> expand_resource_pattern(const CheckContext& ctx, std::string_view pattern) {
+std::vector<std::string_view> expand_resource_pattern(const CheckContext& ctx, std::string_view pattern) {
   std::string_view trimmed = text::trim_unicode_whitespace(pattern);
   // "./" goes before '\' turns into '/', so ".\agents" keeps its dot.
   while (trimmed.starts_with("./")) trimmed.remove_prefix(2);
@@ -54,7 +54,8 @@ std::vector<std::string> expand_resource_pattern(const CheckContext& ctx, std::s
   }
 
   if (!is_glob(normalized)) {
-    if (ctx.files.contains(normalized) || ctx.directories.contains(normalized)) return {normalized};
+    if (auto file = ctx.files.find(normalized); file != ctx.files.end()) return {file->first};
+    if (auto dir = ctx.directories.find(normalized); dir != ctx.directories.end()) return {*dir};
     return {};
   }
 
@@ -67,9 +68,9 @@ std::vector<std::string> expand_resource_pattern(const CheckContext& ctx, std::s
     if (i > 0) literal += '/';
     literal += pattern_segments[i];
   }
-  std::set<std::string> matched;
-  auto visit = [&](const std::string& path) {
-    if (glob_match_segments(pattern_segments, split_segments(path))) matched.insert(path);
+  std::set<std::string_view> matched;
+  auto visit = [&](std::string_view path) {
+    if (glob_match_segments(pattern_segments, split_segments(path))) matched.emplace(path);
   };
   for (auto it = ctx.files.lower_bound(literal); it != ctx.files.end() && it->first.starts_with(literal); ++it) {
     visit(it->first);

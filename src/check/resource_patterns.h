@@ -18,7 +18,7 @@ namespace check {
 std::optional<std::string> validate_resource_pattern(std::string_view pattern);
 
 // Every snapshot file and directory the pattern names, unique, ascending.
-std::vector<std::string> expand_resource_pattern(const CheckContext& ctx, std::string_view pattern);
+std::vector<std::string_view> expand_resource_pattern(const CheckContext& ctx, std::string_view pattern);
 
 bool glob_match_segments(const std::vector<std::string_view>& pattern, const std::vector<std::string_view>& path);
 

@@ -84,9 +84,9 @@ ResourceList resource_list(const ResourceKind& kind, const json::JsonValue* valu
   return list;
 }
 
-std::vector<std::string> resolve_kind(const ResourceKind& kind, const ResourceList& list, CheckContext& ctx) {
+std::vector<std::string_view> resolve_kind(const ResourceKind& kind, const ResourceList& list, CheckContext& ctx) {
   const std::string name(kind.name);
-  std::set<std::string> resolved;
+  std::set<std::string_view> resolved;
   if (kind.required && list.entries.empty() && !list.is_explicit) {
     push_package_finding(ctx, "package." + name + "_missing",
                          "Recipe has no package.json#vrin.agents and no conventional agents directory",
@@ -104,11 +104,14 @@ std::vector<std::string> resolve_kind(const ResourceKind& kind, const ResourceLi
                            "package.json#vrin." + name + " pattern '" + entry + "' matched no files",
                            "update or remove the unmatched resource pattern");
     }
-    for (auto& match : matches) {
+    for (std::string_view match : matches) {
       if (kind.name == "extensions") {
-        for (auto& module : resolve_extension_modules(ctx, match, entry)) resolved.insert(std::move(module));
+        // Every module is a snapshot file: keep the view of its key.
+        for (const auto& module : resolve_extension_modules(ctx, std::string(match), entry)) {
+          resolved.insert(ctx.files.find(module)->first);
+        }
       } else {
-        resolved.insert(std::move(match));
+        resolved.insert(match);
       }
     }
   }

@@ -17,7 +17,9 @@ namespace check {
 // otherwise holds all four kinds, also with empty lists. For extensions the
 // paths are module files, for the other kinds the matched files and
 // directories.
-using ResolvedResources = std::map<std::string, std::vector<std::string>>;
+// The paths are views into the check context's file keys and directory set,
+// which outlive every step that reads them.
+using ResolvedResources = std::map<std::string, std::vector<std::string_view>>;
 
 ResolvedResources check_package_section(const PackageFacts& facts, CheckContext& ctx);
 

@@ -43,19 +43,19 @@ std::optional<std::string> front_matter_name(const std::optional<std::string>& c
 
 }  // namespace
 
-std::vector<std::string> collect_direct_child_keys(const std::set<std::string>& keys, std::string_view prefix) {
-  std::vector<std::string> out;
-  auto it = keys.lower_bound(std::string(prefix));
+std::vector<std::string_view> collect_direct_child_keys(const DirectorySet& keys, std::string_view prefix) {
+  std::vector<std::string_view> out;
+  auto it = keys.lower_bound(prefix);
   while (it != keys.end() && std::string_view(*it).starts_with(prefix)) {
     const auto slash = it->find('/', prefix.size());
-    if (slash == std::string::npos) {
+    if (slash == std::string_view::npos) {
       out.push_back(*it);
       ++it;
       continue;
     }
     // Every key that starts with the same text up to this '/' follows in one
     // block, which ends before that text followed by '0', the byte after '/'.
-    std::string block_end = it->substr(0, slash);
+    std::string block_end(it->substr(0, slash));
     block_end += '0';
     it = keys.lower_bound(block_end);
   }
@@ -68,26 +68,35 @@ namespace {
 // so walks of several skills entries skip the directories that an earlier
 // one already took: nested entries (a pattern that matches every directory
 // of a deep tree) then cost one walk of the tree, not one per entry.
-void collect_skill_files_once(const std::string& dir, const CheckContext& ctx, std::set<std::string>& found,
-                              std::set<std::string>& walked) {
-  std::vector<std::string> pending{dir};
+// The walk holds views into the context's directory set, so a deep tree is
+// walked without copying each directory's path.
+void collect_skill_files_once(std::string_view dir, const CheckContext& ctx, std::set<std::string>& found,
+                              std::set<std::string_view>& walked) {
+  auto start = ctx.directories.find(dir);
+  if (start == ctx.directories.end()) return;
+  std::vector<std::string_view> pending{*start};
+  std::string prefix;
   while (!pending.empty()) {
-    std::string current = std::move(pending.back());
+    std::string_view current = pending.back();
     pending.pop_back();
-    if (!ctx.directories.contains(current) || !walked.insert(current).second) continue;
-    std::string skill = current + "/" + std::string(kSkillFile);
+    if (!walked.insert(current).second) continue;
+    std::string skill(current);
+    skill += '/';
+    skill += kSkillFile;
     if (ctx.files.contains(skill)) {
       found.insert(std::move(skill));
       continue;
     }
-    for (auto& child : collect_direct_child_keys(ctx.directories, current + "/")) pending.push_back(std::move(child));
+    prefix.assign(current);
+    prefix += '/';
+    for (std::string_view child : collect_direct_child_keys(ctx.directories, prefix)) pending.push_back(child);
   }
 }
 
 }  // namespace
 
 void collect_skill_files(const std::string& dir, const CheckContext& ctx, std::set<std::string>& found) {
-  std::set<std::string> walked;
+  std::set<std::string_view> walked;
   collect_skill_files_once(dir, ctx, found, walked);
 }
 
@@ -118,11 +127,11 @@ std::string skill_name(std::string_view path, const std::optional<std::string>& 
 
 SkillIndex build_skill_index(const ResolvedResources& resolved, const CheckContext& ctx) {
   std::set<std::string> files;
-  std::set<std::string> walked;
+  std::set<std::string_view> walked;
   if (auto skills = resolved.find("skills"); skills != resolved.end()) {
     for (const auto& entry : skills->second) {
       if (ctx.files.contains(entry)) {
-        if (is_skill_file(entry)) files.insert(entry);
+        if (is_skill_file(entry)) files.emplace(entry);
       } else {
         collect_skill_files_once(entry, ctx, files, walked);
       }

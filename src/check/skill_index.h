@@ -26,7 +26,7 @@ SkillIndex build_skill_index(const ResolvedResources& resolved, const CheckConte
 void collect_skill_files(const std::string& dir, const CheckContext& ctx, std::set<std::string>& found);
 
 // The keys that start with prefix and hold no further '/' after it, ascending.
-std::vector<std::string> collect_direct_child_keys(const std::set<std::string>& keys, std::string_view prefix);
+std::vector<std::string_view> collect_direct_child_keys(const DirectorySet& keys, std::string_view prefix);
 
 // The front matter between an opening "---" line and the next "---" line
 // (line ends CR LF or LF), when the content has one.

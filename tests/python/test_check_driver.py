@@ -4,6 +4,9 @@ builds, agent file discovery and the resource counts of the report."""
 from __future__ import annotations
 
 import json
+import os
+import subprocess
+import sys
 
 import pytest
 
@@ -158,3 +161,25 @@ def test_malformed_manifest_span_is_the_readers_position(content, span):
     assert diagnostic["code"] == "package.manifest_malformed"
     assert diagnostic["span"] == span
     assert diagnostic["message"].endswith(f" at line {span['line']} column {span['column']}")
+
+
+# A path n segments deep has n ancestor directories; holding each as a copy
+# of its prefix took memory in the square of the depth (about 400 MB for
+# this one), so the check runs in a child process whose peak is measured.
+DEEP_PATH_CHILD = """
+import json, resource, sys
+from orvane_recipe_check import _native
+path = "a/" * 20000 + "agents/x.yaml"
+snapshot = {"files": [{"path": "package.json", "content": json.dumps({"name": "x", "vrin": {"skills": ["a/**"]}})},
+                      {"path": path, "content": ""}], "directories": ["a/" * 20000 + "d"]}
+report = json.loads(_native.check_recipe_files_json(json.dumps(snapshot)))
+assert report["resources"]["agents"] == 0
+print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)
+"""
+
+
+@pytest.mark.skipif("asan" in os.environ.get("LD_PRELOAD", ""), reason="sanitizer shadow memory inflates the peak")
+def test_a_very_deep_path_costs_memory_in_its_length_not_its_square():
+    child = subprocess.run([sys.executable, "-c", DEEP_PATH_CHILD], capture_output=True, text=True, check=True)
+    peak_kib = int(child.stdout.split()[-1])
+    assert peak_kib < 150 * 1024

@@ -99,16 +99,16 @@ TEST(ModelReference, Rows) {
 }
 
 // The scan jumps over each child's subtree; compare it with a plain filter.
-std::vector<std::string> direct_children_by_filter(const std::set<std::string>& keys, const std::string& prefix) {
-  std::vector<std::string> out;
+std::vector<std::string_view> direct_children_by_filter(const DirectorySet& keys, std::string_view prefix) {
+  std::vector<std::string_view> out;
   for (const auto& key : keys) {
-    if (key.starts_with(prefix) && key.find('/', prefix.size()) == std::string::npos) out.push_back(key);
+    if (key.starts_with(prefix) && key.find('/', prefix.size()) == std::string_view::npos) out.push_back(key);
   }
   return out;
 }
 
 TEST(CollectDirectChildKeys, AgreesWithAPlainFilter) {
-  const std::set<std::string> keys{"a",     "a/",    "a//b",  "a/-x",   "a/.x", "a/b", "a/b/c", "a/b/c/d",
+  const DirectorySet keys{"a",     "a/",    "a//b",  "a/-x",   "a/.x", "a/b", "a/b/c", "a/b/c/d",
                                    "a/b-c", "a/b.d", "a/b0",  "a/b0/e", "a0",   "a-",  "b",   "a/c/d"};
   for (const char* prefix : {"a/", "a/b/", "a//", "b/", "", "z/"}) {
     SCOPED_TRACE(prefix);

@@ -46,7 +46,7 @@ TEST(BuildCheckContext, NormalizesMergesAndCollectsDirectories) {
   ASSERT_EQ(ctx.files.size(), 2u);
   EXPECT_EQ(ctx.files.at("agents/a.yaml"), "second");
   EXPECT_EQ(ctx.files.at("x/y/z.yaml"), std::nullopt);
-  EXPECT_EQ(ctx.directories, (std::set<std::string>{"agents", "d", "d/e", "x", "x/y"}));
+  EXPECT_EQ(ctx.directories, (DirectorySet{"agents", "d", "d/e", "x", "x/y"}));
   EXPECT_TRUE(ctx.diagnostics.empty());
 }
 
@@ -56,8 +56,21 @@ TEST(BuildCheckContext, AncestorsOfOverlappingPathsAreAllThere) {
   snapshot.files = {{"a/b/c/x", ""}, {"a/b/y", ""}, {"a//z", ""}, {"a/b/c/d/e/f", ""}, {"q/r", ""}};
   snapshot.directories = {"a/b", "a/b/c/d/g", "q/r/s/t"};
   CheckContext ctx = build_check_context(snapshot);
-  EXPECT_EQ(ctx.directories, (std::set<std::string>{"a", "a/", "a/b", "a/b/c", "a/b/c/d", "a/b/c/d/e",
-                                                    "a/b/c/d/g", "q", "q/r", "q/r/s", "q/r/s/t"}));
+  EXPECT_EQ(ctx.directories, (DirectorySet{"a", "a/", "a/b", "a/b/c", "a/b/c/d", "a/b/c/d/e", "a/b/c/d/g", "q", "q/r",
+                                           "q/r/s", "q/r/s/t"}));
+}
+
+TEST(BuildCheckContext, DirectoriesStayReadableAfterTheContextMoves) {
+  // The directory set refers into the file keys and the declared paths.
+  host::RecipeFiles snapshot;
+  snapshot.files = {{"a/b/c.yaml", ""}, {"long-directory-name-beyond-small-strings/x", ""}};
+  snapshot.directories = {"declared-directory-name-beyond-small-strings/y"};
+  CheckContext moved = build_check_context(snapshot);
+  snapshot = {};
+  CheckContext ctx = std::move(moved);
+  EXPECT_EQ(ctx.directories, (DirectorySet{"a", "a/b", "declared-directory-name-beyond-small-strings",
+                                           "declared-directory-name-beyond-small-strings/y",
+                                           "long-directory-name-beyond-small-strings"}));
 }
 
 TEST(FilesInDirectory, OnlyDirectChildrenInOrder) {

@@ -122,7 +122,7 @@ TEST(ExpandResourcePattern, Rows) {
   snapshot.files = {{"agents/a.yaml", ""}, {"agents/b.md", ""}, {"agents/sub/c.yaml", ""}, {"top.yaml", ""}};
   snapshot.directories = {"empty"};
   CheckContext ctx = build_check_context(snapshot);
-  using V = std::vector<std::string>;
+  using V = std::vector<std::string_view>;
   EXPECT_EQ(expand_resource_pattern(ctx, "agents"), V{"agents"});
   EXPECT_EQ(expand_resource_pattern(ctx, " ././agents "), V{"agents"});
   EXPECT_EQ(expand_resource_pattern(ctx, ".\\agents"), V{});  // "./" goes before '\' turns into '/'

@@ -51,7 +51,7 @@ TEST(CheckPackageSection, ListsAreSortedAndUnique) {
   CheckContext ctx = context_of({"a/z.yaml", "a/b.yaml", "c.yaml"});
   auto facts = facts_with_section(R"({"agents": ["a/*.yaml", "c.yaml", "a/b.yaml", "a"]})");
   auto resolved = check_package_section(facts, ctx);
-  EXPECT_EQ(resolved["agents"], (Paths{"a", "a/b.yaml", "a/z.yaml", "c.yaml"}));
+  EXPECT_EQ(resolved["agents"], (std::vector<std::string_view>{"a", "a/b.yaml", "a/z.yaml", "c.yaml"}));
 }
 
 TEST(ResolveExtensionModules, Rows) {
