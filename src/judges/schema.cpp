@@ -135,7 +135,8 @@ RecordDescription config_record() {
               {"transport", reference("JudgeLlmTransport"), "", false, default_of(&write_judge_llm_transport_json)},
               {"local", reference("JudgeLlmLocal"), "Optional OpenAI-compatible local/self-hosted endpoint.", true,
                std::nullopt},
-          }};
+          },
+          ""};
 }
 
 RecordDescription request_record() {
@@ -151,7 +152,8 @@ RecordDescription request_record() {
               {"max_tokens", unsigned_schema(1, 131072), "Maximum output tokens (1..=131072).", true, std::nullopt},
               {"reasoning_effort", text_schema("^[a-z-]{1,64}$"), "Reasoning effort hint (lowercase ASCII and `-`).",
                true, std::nullopt},
-          }};
+          },
+          ""};
 }
 
 RecordDescription transport_record() {
@@ -165,7 +167,8 @@ RecordDescription transport_record() {
               {"max_retry_delay_ms", unsigned_schema(0, 60000),
                "Exponential backoff cap in milliseconds (..=60000). Defaults to 5000.", false,
                u64(defaults.max_retry_delay_ms)},
-          }};
+          },
+          ""};
 }
 
 RecordDescription local_record() {
@@ -176,7 +179,8 @@ RecordDescription local_record() {
                std::nullopt},
               {"api_key_env", text_schema("^[A-Za-z_][A-Za-z0-9_]*$"),
                "Environment variable naming the API key (identifier characters only).", false, std::nullopt},
-          }};
+          },
+          ""};
 }
 
 }  // namespace
