@@ -89,6 +89,10 @@ def main():
         notes.append("rapidyaml: the ryml module is not installed (pip install rapidyaml), no figure")
 
     figures += results(run("recipe_bench.py", rounds, pythonpath))
+    # package_bench.py repeats the large Recipe of recipe_bench.py; only its
+    # other figures are new.
+    known = {f["name"] for f in figures}
+    figures += [f for f in results(run("package_bench.py", rounds, pythonpath)) if f["name"] not in known]
     figures += results(run("judges_bench.py", rounds, pythonpath))
     figures += results(run("render_bench.py", rounds, pythonpath))
 
@@ -96,16 +100,21 @@ def main():
     found = re.search(r"with from chains and cycles: best ([\d.]+) ms", out)
     figures.append({"name": "agents: 2000, from chains of 128 and cycles", "ours": float(found[1]) / 1e3,
                     "peer": None, "peer_time": None})
+    for label, pattern in (("agents: 2000 children of one 2000-server selection", r"2000 children of one selection"),
+                           ("agents: skills pattern over a tree 2000 deep", r"skills pattern over a tree")):
+        found = re.search(pattern + r".*?best ([\d.]+) ms", out)
+        if found:
+            figures.append({"name": label, "ours": float(found[1]) / 1e3, "peer": None, "peer_time": None})
 
     out = run("threads_bench.py", ["--rounds", "1"] if args.quick else [], pythonpath)
     figures += results(out)
     notes += [line for line in out.splitlines() if line.startswith("cores")]
 
-    print(f"{'benchmark':52} {'ours ms':>10}  {'peer':32} {'peer ms':>10} {'ratio':>7}")
+    print(f"{'benchmark':58} {'ours ms':>10}  {'peer':32} {'peer ms':>10} {'ratio':>7}")
     for f in figures:
         peer_ms = f"{f['peer_time'] * 1e3:10.1f}" if f.get("peer_time") else f"{'':>10}"
         ratio = f"{f['peer_time'] / f['ours']:6.2f}x" if f.get("peer_time") else f"{'-':>7}"
-        print(f"{f['name']:52} {f['ours'] * 1e3:10.1f}  {f['peer'] or '(figure only)':32} {peer_ms} {ratio}")
+        print(f"{f['name']:58} {f['ours'] * 1e3:10.1f}  {f['peer'] or '(figure only)':32} {peer_ms} {ratio}")
     print("ratio: the peer's time over ours (above 1: ours faster); thread rows: 8-thread over 1-thread throughput")
     for note in notes:
         print(note)
