@@ -46,7 +46,24 @@ struct Node {
   // A literal or folded block scalar without content. Untyped reads take it
   // as null; typed readers decide for themselves.
   bool is_empty_block_scalar() const;
+
+  // Declared here and defaulted below, once Node is complete: entries hold
+  // pairs of Node, and clang with libstdc++ 12 refuses to make the implicit
+  // members of a class whose pair members are still incomplete.
+  Node();
+  ~Node();
+  Node(const Node&);
+  Node(Node&&) noexcept;
+  Node& operator=(const Node&);
+  Node& operator=(Node&&) noexcept;
 };
+
+inline Node::Node() = default;
+inline Node::~Node() = default;
+inline Node::Node(const Node&) = default;
+inline Node::Node(Node&&) noexcept = default;
+inline Node& Node::operator=(const Node&) = default;
+inline Node& Node::operator=(Node&&) noexcept = default;
 
 // The one document of a text; nullopt when the text holds no document.
 text::Result<std::optional<Node>, Error> read_yaml_document(std::string_view input, const YamlParseOptions& options);
