@@ -9,6 +9,7 @@ from __future__ import annotations
 import json
 import pathlib
 import statistics
+import subprocess
 import sys
 import time
 
@@ -23,6 +24,18 @@ def best_and_median(fn, rounds):
         fn()
         times.append(time.perf_counter() - start)
     return min(times), statistics.median(times)
+
+
+def build_cpp_helper(workdir, name, sources):
+    """Compiles a C++ benchmark driver with the given sources (-O3, ICU)."""
+    exe = pathlib.Path(workdir) / name
+    icu = subprocess.run(["pkg-config", "--libs", "icu-uc", "icu-i18n"], check=True, capture_output=True, text=True)
+    subprocess.run(
+        ["g++", "-std=c++23", "-O3", "-DNDEBUG", f"-I{ROOT / 'src'}", *map(str, sources), "-o", str(exe)]
+        + icu.stdout.split(),
+        check=True,
+    )
+    return exe
 
 
 def result(name, ours, peer=None, peer_time=None, note=""):

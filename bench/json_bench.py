@@ -13,12 +13,12 @@ import argparse
 import json
 import pathlib
 import random
-import statistics
 import subprocess
 import tempfile
-import time
 
 import orjson
+
+from bench_common import best_and_median, build_cpp_helper
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 
@@ -53,26 +53,10 @@ def make_snapshot(files, seed=7):
     return json.dumps({"files": entries, "directories": dirs}, ensure_ascii=False)
 
 
-def best_and_median(fn, rounds):
-    times = []
-    for _ in range(rounds):
-        start = time.perf_counter()
-        fn()
-        times.append(time.perf_counter() - start)
-    return min(times), statistics.median(times)
-
-
 def build_helper(workdir):
-    exe = workdir / "json_bench"
     sources = [ROOT / "bench" / "json_bench.cpp", ROOT / "src" / "host" / "records.cpp"]
     sources += sorted((ROOT / "src" / "json").glob("*.cpp")) + sorted((ROOT / "src" / "text").glob("*.cpp"))
-    icu = subprocess.run(["pkg-config", "--libs", "icu-uc", "icu-i18n"], check=True, capture_output=True, text=True)
-    subprocess.run(
-        ["g++", "-std=c++23", "-O3", "-DNDEBUG", f"-I{ROOT / 'src'}", *map(str, sources), "-o", str(exe)]
-        + icu.stdout.split(),
-        check=True,
-    )
-    return exe
+    return build_cpp_helper(workdir, "json_bench", sources)
 
 
 def main():

@@ -14,12 +14,12 @@ Usage: python bench/yaml_bench.py [--records N] [--rounds R]
 import argparse
 import pathlib
 import random
-import statistics
 import subprocess
 import tempfile
-import time
 
 import yaml
+
+from bench_common import best_and_median, build_cpp_helper
 
 try:
     import ryml
@@ -63,27 +63,11 @@ def make_document(records, seed=11):
     return "".join(out)
 
 
-def best_and_median(fn, rounds):
-    times = []
-    for _ in range(rounds):
-        start = time.perf_counter()
-        fn()
-        times.append(time.perf_counter() - start)
-    return min(times), statistics.median(times)
-
-
 def build_helper(workdir):
-    exe = workdir / "yaml_bench"
     sources = [ROOT / "bench" / "yaml_bench.cpp"]
     for folder in ("yaml", "json", "text"):
         sources += sorted((ROOT / "src" / folder).glob("*.cpp"))
-    icu = subprocess.run(["pkg-config", "--libs", "icu-uc", "icu-i18n"], check=True, capture_output=True, text=True)
-    subprocess.run(
-        ["g++", "-std=c++23", "-O3", "-DNDEBUG", f"-I{ROOT / 'src'}", *map(str, sources), "-o", str(exe)]
-        + icu.stdout.split(),
-        check=True,
-    )
-    return exe
+    return build_cpp_helper(workdir, "yaml_bench", sources)
 
 
 def main():
