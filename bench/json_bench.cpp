@@ -6,42 +6,22 @@
 // Usage: json_bench <snapshot.json> <rounds>
 // Prints one line per measure: "<name> <best seconds> <median seconds>".
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench_driver.h"
 #include "host/records.h"
 
-namespace {
-
-template <class F>
-void measure(const char* name, int rounds, F&& f) {
-  std::vector<double> times;
-  for (int k = 0; k < rounds; ++k) {
-    auto start = std::chrono::steady_clock::now();
-    f();
-    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::sort(times.begin(), times.end());
-  std::printf("%s %.6f %.6f\n", name, times.front(), times[times.size() / 2]);
-}
-
-}  // namespace
+using bench::measure;
 
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: %s <snapshot.json> <rounds>\n", argv[0]);
     return 2;
   }
-  std::ifstream file(argv[1], std::ios::binary);
-  std::stringstream buffer;
-  buffer << file.rdbuf();
-  const std::string text = buffer.str();
+  const std::string text = bench::read_file(argv[1]);
   const int rounds = std::atoi(argv[2]);
 
   auto first = host::read_recipe_files_json(text);
