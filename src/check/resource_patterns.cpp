@@ -13,6 +13,10 @@ namespace check {
 
 namespace {
 
+bool is_glob(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
+
+}  // namespace
+
 std::vector<std::string_view> split_segments(std::string_view s) {
   std::vector<std::string_view> out;
   while (true) {
@@ -23,10 +27,6 @@ std::vector<std::string_view> split_segments(std::string_view s) {
   }
   return out;
 }
-
-bool is_glob(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
-
-}  // namespace
 
 std::optional<std::string> validate_resource_pattern(std::string_view pattern) {
   std::string_view trimmed = text::trim_unicode_whitespace(pattern);

@@ -20,6 +20,9 @@ std::optional<std::string> validate_resource_pattern(std::string_view pattern);
 // Every snapshot file and directory the pattern names, unique, ascending.
 std::vector<std::string_view> expand_resource_pattern(const CheckContext& ctx, std::string_view pattern);
 
+// The '/'-separated segments of a path, empty ones included.
+std::vector<std::string_view> split_segments(std::string_view s);
+
 bool glob_match_segments(const std::vector<std::string_view>& pattern, const std::vector<std::string_view>& path);
 
 // One pattern segment against one path segment, byte by byte.

@@ -10,16 +10,6 @@
 namespace check {
 namespace {
 
-std::vector<std::string_view> split(std::string_view s) {
-  std::vector<std::string_view> out;
-  while (true) {
-    auto slash = s.find('/');
-    out.push_back(s.substr(0, slash));
-    if (slash == std::string_view::npos) return out;
-    s.remove_prefix(slash + 1);
-  }
-}
-
 TEST(GlobMatchSegment, Rows) {
   struct Row {
     const char* pattern;
@@ -75,7 +65,7 @@ TEST(GlobMatchSegments, Rows) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.pattern) + " ~ " + row.path);
-    EXPECT_EQ(glob_match_segments(split(row.pattern), split(row.path)), row.match);
+    EXPECT_EQ(glob_match_segments(split_segments(row.pattern), split_segments(row.path)), row.match);
   }
 }
 
@@ -86,7 +76,7 @@ TEST(GlobMatchSegments, ManyDoubleStarsStayFast) {
   std::string path;
   for (int i = 0; i < 2000; ++i) path += "a/";
   path += "y";
-  EXPECT_FALSE(glob_match_segments(split(pattern), split(path)));
+  EXPECT_FALSE(glob_match_segments(split_segments(pattern), split_segments(path)));
 }
 
 TEST(ValidateResourcePattern, Rows) {
