@@ -11,6 +11,7 @@ import pathlib
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
@@ -36,6 +37,22 @@ def build_cpp_helper(workdir, name, sources):
         check=True,
     )
     return exe
+
+
+def run_cpp_driver(name, sources, data, input_name, rounds):
+    """Builds the driver, runs it on data written to input_name, and returns
+    its figures: measure name to (best, median) seconds."""
+    with tempfile.TemporaryDirectory() as tmp:
+        workdir = pathlib.Path(tmp)
+        source = workdir / input_name
+        source.write_bytes(data)
+        exe = build_cpp_helper(workdir, name, sources)
+        out = subprocess.run([str(exe), str(source), str(rounds)], check=True, capture_output=True, text=True)
+    figures = {}
+    for line in out.stdout.splitlines():
+        measure, best, median = line.split()
+        figures[measure] = (float(best), float(median))
+    return figures
 
 
 def result(name, ours, peer=None, peer_time=None, note=""):

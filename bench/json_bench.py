@@ -13,12 +13,10 @@ import argparse
 import json
 import pathlib
 import random
-import subprocess
-import tempfile
 
 import orjson
 
-from bench_common import best_and_median, build_cpp_helper
+from bench_common import best_and_median, run_cpp_driver
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 
@@ -53,10 +51,9 @@ def make_snapshot(files, seed=7):
     return json.dumps({"files": entries, "directories": dirs}, ensure_ascii=False)
 
 
-def build_helper(workdir):
+def driver_sources():
     sources = [ROOT / "bench" / "json_bench.cpp", ROOT / "src" / "host" / "records.cpp"]
-    sources += sorted((ROOT / "src" / "json").glob("*.cpp")) + sorted((ROOT / "src" / "text").glob("*.cpp"))
-    return build_cpp_helper(workdir, "json_bench", sources)
+    return sources + sorted((ROOT / "src" / "json").glob("*.cpp")) + sorted((ROOT / "src" / "text").glob("*.cpp"))
 
 
 def main():
@@ -69,16 +66,7 @@ def main():
     data = text.encode()
     print(f"snapshot: {args.files} files, {len(data) / 1e6:.1f} MB")
 
-    with tempfile.TemporaryDirectory() as tmp:
-        workdir = pathlib.Path(tmp)
-        snapshot = workdir / "snapshot.json"
-        snapshot.write_bytes(data)
-        exe = build_helper(workdir)
-        out = subprocess.run([str(exe), str(snapshot), str(args.rounds)], check=True, capture_output=True, text=True)
-    ours = {}
-    for line in out.stdout.splitlines():
-        name, best, median = line.split()
-        ours[name] = (float(best), float(median))
+    ours = run_cpp_driver("json_bench", driver_sources(), data, "snapshot.json", args.rounds)
 
     peers = {
         "json": best_and_median(lambda: json.dumps(json.loads(text)), args.rounds),

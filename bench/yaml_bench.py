@@ -14,12 +14,10 @@ Usage: python bench/yaml_bench.py [--records N] [--rounds R]
 import argparse
 import pathlib
 import random
-import subprocess
-import tempfile
 
 import yaml
 
-from bench_common import best_and_median, build_cpp_helper
+from bench_common import best_and_median, run_cpp_driver
 
 try:
     import ryml
@@ -63,11 +61,11 @@ def make_document(records, seed=11):
     return "".join(out)
 
 
-def build_helper(workdir):
+def driver_sources():
     sources = [ROOT / "bench" / "yaml_bench.cpp"]
     for folder in ("yaml", "json", "text"):
         sources += sorted((ROOT / "src" / folder).glob("*.cpp"))
-    return build_cpp_helper(workdir, "yaml_bench", sources)
+    return sources
 
 
 def main():
@@ -81,16 +79,7 @@ def main():
     mb = len(data) / 1e6
     print(f"document: {args.records} records, {mb:.1f} MB")
 
-    with tempfile.TemporaryDirectory() as tmp:
-        workdir = pathlib.Path(tmp)
-        doc = workdir / "document.yaml"
-        doc.write_bytes(data)
-        exe = build_helper(workdir)
-        out = subprocess.run([str(exe), str(doc), str(args.rounds)], check=True, capture_output=True, text=True)
-    ours = {}
-    for line in out.stdout.splitlines():
-        name, best, median = line.split()
-        ours[name] = (float(best), float(median))
+    ours = run_cpp_driver("yaml_bench", driver_sources(), data, "document.yaml", args.rounds)
 
     peers = {"PyYAML CSafeLoader": best_and_median(lambda: yaml.load(text, Loader=yaml.CSafeLoader), 3)}
     if ryml is not None:
