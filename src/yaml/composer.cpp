@@ -1,7 +1,8 @@
 // The composer: the event stream of one text into one document of nodes.
 // Aliases are replayed from their anchored events, so every alias becomes a
-// copy; the replay is bounded in total events and in nesting of aliases, and
-// the composed tree in depth (nesting_depth_limit), which also bounds the
+// copy; the replay is bounded in total events, in the scalar bytes it copies
+// (with those of the text, under scalar_byte_limit) and in nesting of
+// aliases, and the composed tree in depth (nesting_depth_limit), which also bounds the
 // recursion here. Merge keys are applied and repeated keys refused once a
 // mapping is complete. Tags that change the content (!!binary) or that we
 // refuse (!include) are dealt with as each scalar is built.
@@ -89,7 +90,8 @@ std::string duplicate_key_message(const std::string& key) {
 
 class Composer {
  public:
-  Composer(const std::vector<Event>& events, const YamlParseOptions& options) : ev_(events), opt_(options) {}
+  Composer(const detail::EventStream& stream, const YamlParseOptions& options)
+      : ev_(stream.events), opt_(options), scalar_bytes_(stream.scalar_bytes) {}
 
   bool compose(std::size_t& i, std::uint64_t depth, std::uint64_t replay_depth, Node& out);
   const Error& error() const { return error_; }
@@ -108,6 +110,12 @@ class Composer {
     }
     return true;
   }
+  // A scalar copied by replaying an alias, counted before it is copied; a
+  // breach is placed at the alias of the text that began the replay.
+  bool count_replayed_bytes(const Event& e) {
+    if (detail::within_scalar_budget(scalar_bytes_, e.value.size(), opt_)) return true;
+    return fail(detail::scalar_budget_breached(opt_, scalar_bytes_), replay_mark_);
+  }
   bool scalar(const Event& e, Node& out);
   bool mapping(std::size_t& i, std::uint64_t depth, std::uint64_t replay_depth, Node& out);
   bool finish_mapping(Node& out, std::vector<std::pair<std::size_t, Node>>& merges);
@@ -116,6 +124,8 @@ class Composer {
   const YamlParseOptions& opt_;
   Error error_;
   std::uint64_t replayed_ = 0;
+  std::uint64_t scalar_bytes_;
+  Mark replay_mark_;
   std::vector<std::uint64_t> expansions_;
 };
 
@@ -141,6 +151,7 @@ bool Composer::compose(std::size_t& i, std::uint64_t depth, std::uint64_t replay
     case EventKind::alias: {
       ++i;
       std::uint64_t inner = replay_depth + 1;
+      if (replay_depth == 0) replay_mark_ = e.pos.mark();
       if (inner > opt_.replay_depth_limit) {
         return fail("alias replay stack depth exceeded: depth=" + std::to_string(inner) + " > " +
                         std::to_string(opt_.replay_depth_limit),
@@ -159,6 +170,7 @@ bool Composer::compose(std::size_t& i, std::uint64_t depth, std::uint64_t replay
     }
     case EventKind::scalar:
       ++i;
+      if (replay_depth > 0 && !count_replayed_bytes(e)) return false;
       return scalar(e, out);
     case EventKind::sequence_start: {
       if (depth + 1 > opt_.nesting_depth_limit) {
@@ -343,10 +355,9 @@ namespace detail {
 
 text::Result<std::optional<Node>, Error> compose_document(const EventStream& stream, const YamlParseOptions& opt) {
   if (stream.documents == 0) return std::optional<Node>();
-  const auto& ev = stream.events;
   if (stream.documents > 1) return text::unexpected(multiple_documents_error(stream));
-  // ev: stream_start, document_start, node..., document_end, stream_end
-  Composer composer(ev, opt);
+  // events: stream_start, document_start, node..., document_end, stream_end
+  Composer composer(stream, opt);
   Node root;
   std::size_t i = 2;
   if (!composer.compose(i, 0, 0, root)) return text::unexpected(composer.error());

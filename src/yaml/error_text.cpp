@@ -11,8 +11,8 @@
 // The source line is cut to snippet_radius characters on either side of the
 // column, a cut marked with "…". No colours or other terminal controls.
 
+#include <cstdint>
 #include <string>
-#include <vector>
 
 #include "yaml/options.h"
 #include "yaml/reader.h"
@@ -35,14 +35,29 @@ std::string_view source_line(std::string_view input, std::uint64_t line) {
   }
 }
 
-// Byte offsets of each character of s, plus the end.
-std::vector<std::size_t> char_offsets(std::string_view s) {
-  std::vector<std::size_t> out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) out.push_back(i);
+// Characters are counted by their first bytes: every byte that is not a
+// UTF-8 continuation byte starts one. Only the part of the line around the
+// column is walked, so a long line costs no memory and time past the excerpt.
+bool starts_character(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+
+// The characters of s, counting stops at cap.
+std::size_t count_characters(std::string_view s, std::size_t cap) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < s.size() && n < cap; ++i) n += starts_character(s[i]) ? 1 : 0;
+  return n;
+}
+
+// The byte offset of character k of s (0-based), beginning the search at
+// byte `from`, which starts character `from_char`; s.size() past the last.
+std::size_t character_offset(std::string_view s, std::size_t from, std::size_t from_char, std::size_t k) {
+  std::size_t i = from;
+  std::size_t c = from_char;
+  for (; i < s.size(); ++i) {
+    if (!starts_character(s[i])) continue;
+    if (c == k) return i;
+    ++c;
   }
-  out.push_back(s.size());
-  return out;
+  return s.size();
 }
 
 }  // namespace
@@ -62,13 +77,18 @@ std::string yaml_error_text(const Error& error, std::string_view input) {
   out += pad + " |\n";
 
   std::string_view src = source_line(input, line);
-  std::vector<std::size_t> at = char_offsets(src);
-  const std::size_t chars = at.size() - 1;
-  std::size_t caret = column > 0 ? static_cast<std::size_t>(column - 1) : 0;
-  if (caret > chars) caret = chars;
   const std::size_t radius = static_cast<std::size_t>(options.snippet_radius);
-  std::size_t from = caret > radius ? caret - radius : 0;
-  std::size_t to = caret + 1 + radius < chars ? caret + 1 + radius : chars;
+  const std::size_t wanted = column > 0 ? static_cast<std::size_t>(column - 1) : 0;
+  // Counting up to one character past the excerpt's end tells all that the
+  // excerpt needs: whether the line ends before the column, and whether it
+  // goes on after the excerpt. Saturating, as the column comes from outside.
+  const std::size_t cap = wanted > SIZE_MAX - radius - 2 ? SIZE_MAX : wanted + radius + 2;
+  const std::size_t chars = count_characters(src, cap);
+  const std::size_t caret = wanted < chars ? wanted : chars;
+  const std::size_t from = caret > radius ? caret - radius : 0;
+  const std::size_t to = caret + 1 + radius < chars ? caret + 1 + radius : chars;
+  const std::size_t from_at = character_offset(src, 0, 0, from);
+  const std::size_t to_at = character_offset(src, from_at, from, to);
 
   std::string shown;
   std::string marker;
@@ -76,10 +96,14 @@ std::string yaml_error_text(const Error& error, std::string_view input) {
     shown += "…";
     marker += ' ';
   }
-  shown.append(src.substr(at[from], at[to] - at[from]));
+  shown.append(src.substr(from_at, to_at - from_at));
   if (to < chars) shown += "…";
   // Tabs are kept in the marker line so that the caret lines up under them.
-  for (std::size_t k = from; k < caret; ++k) marker += src[at[k]] == '\t' ? '\t' : ' ';
+  for (std::size_t i = from_at, k = from; k < caret; ++i) {
+    if (!starts_character(src[i])) continue;
+    marker += src[i] == '\t' ? '\t' : ' ';
+    ++k;
+  }
 
   out += lnum + " | " + shown + "\n";
   out += pad + " | " + marker + "^ " + error.message;

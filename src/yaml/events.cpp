@@ -37,6 +37,10 @@ std::string budget_breached(std::string_view setting, std::uint64_t limit, std::
   return m;
 }
 
+std::string scalar_budget_breached(const YamlParseOptions& options, std::uint64_t total) {
+  return budget_breached("scalar_byte_limit", options.scalar_byte_limit, total, "scalar bytes");
+}
+
 namespace {
 
 // The stream must be UTF-8 made of printable characters (YAML 1.2.2 section

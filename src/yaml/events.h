@@ -70,7 +70,19 @@ struct EventStream {
   std::vector<Event> events;
   Arena arena;
   std::uint64_t documents = 0;
+  std::uint64_t scalar_bytes = 0;  // scalar text of the events, each counted once
 };
+
+// Scalar text counts toward scalar_byte_limit wherever a read makes it: once
+// as the parser reads it, and again each time replaying an alias copies it.
+// Adds n bytes to the read's total; false once the total passes the limit,
+// which is then told by scalar_budget_breached. Both roads to a value count
+// the same events, before they copy anything.
+inline bool within_scalar_budget(std::uint64_t& total, std::size_t n, const YamlParseOptions& options) {
+  total += n;
+  return total <= options.scalar_byte_limit;
+}
+std::string scalar_budget_breached(const YamlParseOptions& options, std::uint64_t total);
 
 // The options as the reader applies them: with limits_present off, every
 // limit is lifted.

@@ -110,6 +110,11 @@ class Parser {
   bool resolve_tag(const Token& t, std::string_view& tag);
   bool eof_in_flow(const Token& t);
 
+  // Clearing a map wipes all its buckets, so an empty one is left alone:
+  // many documents after one with many directives stay linear.
+  void clear_tag_directives() {
+    if (!tag_directives_.empty()) tag_directives_.clear();
+  }
   void push_state(State s) { states_.push_back(s); }
   void pop_state() {
     state_ = states_.back();
@@ -129,14 +134,13 @@ class Parser {
   bool in_key_position_flag_ = false;  // the node about to be parsed is a mapping key
   bool implicit_start_allowed_ = true;
 
-  std::vector<std::pair<std::string_view, std::string_view>> tag_directives_;
+  std::unordered_map<std::string_view, std::string_view> tag_directives_;  // handle to prefix
   std::unordered_map<std::string_view, std::uint32_t> anchors_;
 
   std::uint64_t events_ = 0;
   std::uint64_t nodes_ = 0;
   std::uint64_t anchor_count_ = 0;
   std::uint64_t alias_count_ = 0;
-  std::uint64_t scalar_bytes_ = 0;
   std::uint64_t merge_keys_ = 0;
   Pos last_alias_;
 };
@@ -153,10 +157,8 @@ bool Parser::emit(Event e) {
       anchors_.clear();
       break;
     case EventKind::scalar:
-      scalar_bytes_ += e.value.size();
-      if (scalar_bytes_ > opt_.scalar_byte_limit) {
-        return fail(budget_breached("scalar_byte_limit", opt_.scalar_byte_limit, scalar_bytes_, "scalar bytes"),
-                    e.pos);
+      if (!within_scalar_budget(out_.scalar_bytes, e.value.size(), opt_)) {
+        return fail(scalar_budget_breached(opt_, out_.scalar_bytes), e.pos);
       }
       if (key_node_ && e.style == ScalarStyle::plain && e.value == "<<" &&
           (e.tag.empty() || e.tag == "tag:yaml.org,2002:merge")) {
@@ -255,7 +257,7 @@ bool Parser::parse_stream_start() {
 
 bool Parser::process_directives() {
   bool version_seen = false;
-  tag_directives_.clear();
+  clear_tag_directives();
   while (true) {
     const Token* t = peek();
     if (!t) return false;
@@ -264,10 +266,7 @@ bool Parser::process_directives() {
       if (t->major != 1) return fail(msg::kUnsupportedMajor, t->pos);
       version_seen = true;
     } else if (t->kind == Tok::tag_directive) {
-      for (const auto& d : tag_directives_) {
-        if (d.first == t->a) return fail(msg::kDuplicateTagDirective, t->pos);
-      }
-      tag_directives_.emplace_back(t->a, t->b);
+      if (!tag_directives_.emplace(t->a, t->b).second) return fail(msg::kDuplicateTagDirective, t->pos);
     } else if (t->kind != Tok::reserved_directive) {
       return true;
     }
@@ -295,7 +294,7 @@ bool Parser::parse_document_start(bool implicit) {
                    t->kind == Tok::reserved_directive;
   if (!directive && t->kind != Tok::document_start) {
     if (!implicit && !implicit_start_allowed_) return fail(msg::kExpectedDocumentStart, t->pos);
-    tag_directives_.clear();
+    clear_tag_directives();
     Event e;
     e.kind = EventKind::document_start;
     e.pos = t->pos;
@@ -380,15 +379,9 @@ bool Parser::resolve_tag(const Token& t, std::string_view& tag) {
     return true;
   }
   std::string_view prefix;
-  bool found = false;
-  for (const auto& d : tag_directives_) {
-    if (d.first == t.a) {
-      prefix = d.second;
-      found = true;
-      break;
-    }
-  }
-  if (!found) {
+  if (auto d = tag_directives_.find(t.a); d != tag_directives_.end()) {
+    prefix = d->second;
+  } else {
     if (t.a == "!") {
       prefix = "!";
     } else if (t.a == "!!") {

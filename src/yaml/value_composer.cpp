@@ -22,13 +22,18 @@ constexpr std::string_view kIncludeTag = "!include";
 
 class ValueComposer {
  public:
-  ValueComposer(const std::vector<Event>& events, const YamlParseOptions& options) : ev_(events), opt_(options) {}
+  ValueComposer(const EventStream& stream, const YamlParseOptions& options)
+      : ev_(stream.events), opt_(options), scalar_bytes_(stream.scalar_bytes) {}
 
   // Each returns false to give up.
   bool value(std::size_t& i, std::uint64_t depth, std::uint64_t replay_depth, json::JsonValue& out);
 
  private:
   bool count(std::uint64_t replay_depth) { return replay_depth == 0 || ++replayed_ <= opt_.replayed_event_limit; }
+  // Scalar bytes copied by a replay, counted before they are copied.
+  bool count_bytes(const Event& e, std::uint64_t replay_depth) {
+    return replay_depth == 0 || within_scalar_budget(scalar_bytes_, e.value.size(), opt_);
+  }
   bool enter_alias(std::uint64_t replay_depth) const {
     return replay_depth + 1 <= opt_.replay_depth_limit && opt_.anchor_expansion_limit == UINT64_MAX;
   }
@@ -39,6 +44,7 @@ class ValueComposer {
   const std::vector<Event>& ev_;
   const YamlParseOptions& opt_;
   std::uint64_t replayed_ = 0;
+  std::uint64_t scalar_bytes_;
   std::string decoded_;
 };
 
@@ -78,7 +84,7 @@ bool ValueComposer::value(std::size_t& i, std::uint64_t depth, std::uint64_t rep
     }
     case EventKind::scalar:
       ++i;
-      return scalar(e, out);
+      return count_bytes(e, replay_depth) && scalar(e, out);
     case EventKind::sequence_start: {
       if (depth + 1 > opt_.nesting_depth_limit || e.tag == kIncludeTag) return false;
       json::JsonArray array;
@@ -109,7 +115,7 @@ bool ValueComposer::key(std::size_t& i, std::uint64_t replay_depth, std::string&
     std::size_t j = e.target;
     return key(j, replay_depth + 1, text, merge);
   }
-  if (e.kind != EventKind::scalar || e.tag == kIncludeTag) return false;
+  if (e.kind != EventKind::scalar || e.tag == kIncludeTag || !count_bytes(e, replay_depth)) return false;
   ++i;
   if (e.tag == kBinaryTag && !opt_.binary_text_as_is) {
     if (!decode_base64(e.value, decoded_) || !text::is_valid_utf8(decoded_)) return false;
@@ -165,7 +171,7 @@ bool ValueComposer::mapping(std::size_t& i, std::uint64_t depth, std::uint64_t r
 
 std::optional<json::JsonValue> compose_value(const EventStream& stream, const YamlParseOptions& options) {
   if (stream.documents != 1) return std::nullopt;
-  ValueComposer composer(stream.events, options);
+  ValueComposer composer(stream, options);
   json::JsonValue root;
   std::size_t i = 2;  // after stream start and document start
   if (!composer.value(i, 0, 0, root)) return std::nullopt;

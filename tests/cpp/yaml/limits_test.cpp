@@ -114,6 +114,49 @@ TEST(YamlLimits, AliasRatio) {
   EXPECT_EQ(failure(under), "");
 }
 
+// Replaying an alias copies the scalar text of its anchored node, and the
+// copies count toward the scalar byte budget with the text itself. The
+// breach is placed at the alias of the text whose replay passed the budget,
+// and the value road and the node road (the typed readers' road) fail alike.
+TEST(YamlLimits, ReplayedScalarBytes) {
+  using Mark = yaml::Mark;
+  struct Row {
+    const char* text;
+    std::uint64_t total;  // bytes of the text's scalars plus those replayed
+    Mark at;              // where the breach of total - 1 is placed
+  };
+  const Row rows[] = {
+      // a, abcd, b; the alias copies abcd again.
+      {"a: &a abcd\nb: *a\n", 10, Mark{2, 4}},
+      // Keys replayed count too: key, v and the copy of key.
+      {"- &k key\n- {*k : v}\n", 7, Mark{2, 4}},
+      // Collections copy every scalar inside; the second alias passes.
+      {"a: &a [xy, z]\nb: [*a, *a]\n", 11, Mark{2, 9}},
+      // Aliases inside a replayed node: the breach is at the outer alias.
+      {"a: &a x\nb: &b [*a, *a]\nc: *b\n", 8, Mark{3, 4}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    yaml::YamlParseOptions options = kOptions;
+    options.scalar_byte_limit = row.total;
+    EXPECT_TRUE(yaml::read_yaml_value(row.text, options).has_value());
+    EXPECT_TRUE(yaml::read_yaml_document(row.text, options).has_value());
+    options.scalar_byte_limit = row.total - 1;
+    const std::string message = "budget breached: scalar_byte_limit of " + std::to_string(row.total - 1) +
+                                " exceeded (" + std::to_string(row.total) + " scalar bytes)";
+    auto value = yaml::read_yaml_value(row.text, options);
+    auto document = yaml::read_yaml_document(row.text, options);
+    ASSERT_FALSE(value.has_value());
+    ASSERT_FALSE(document.has_value());
+    for (const yaml::Error* e : {&value.error(), &document.error()}) {
+      EXPECT_EQ(e->message, message);
+      ASSERT_TRUE(e->mark);
+      EXPECT_EQ(e->mark->line, row.at.line);
+      EXPECT_EQ(e->mark->column, row.at.column);
+    }
+  }
+}
+
 // The counting limits of the read budget, checked with lowered settings so
 // that the texts stay small; the defaults are the same code with other values.
 TEST(YamlLimits, BudgetCounts) {
@@ -180,6 +223,27 @@ TEST(YamlHostile, AliasBomb) {
     text.append(alias).append("]\n");
   }
   EXPECT_EQ(failure(text), "alias replay limit exceeded: total_replayed_events=1000001 > 1000000");
+}
+
+// A megabyte scalar behind four levels of ten aliases would copy 10 GB; the
+// copies meet the scalar byte budget after 64 MiB, on both roads.
+TEST(YamlHostile, AliasesOfALargeScalar) {
+  std::string text = "a0: &a0 ";
+  text.append(std::size_t{1} << 20, 'x').append("\n");
+  const std::string names[] = {"a0", "a1", "a2", "a3", "a4"};
+  for (std::size_t k = 1; k < std::size(names); ++k) {
+    const std::string& name = names[k];
+    const std::string alias = "*" + names[k - 1];
+    text.append(name).append(": &").append(name).append(" [").append(repeat(alias + ", ", 9));
+    text.append(alias).append("]\n");
+  }
+  auto value = yaml::read_yaml_value(text, kOptions);
+  auto document = yaml::read_yaml_document(text, kOptions);
+  ASSERT_FALSE(value.has_value());
+  ASSERT_FALSE(document.has_value());
+  EXPECT_EQ(value.error().message.rfind("budget breached: scalar_byte_limit of 67108864 exceeded (", 0), 0u)
+      << value.error().message;
+  EXPECT_EQ(document.error().message, value.error().message);
 }
 
 TEST(YamlHostile, ManyAliasesToFewAnchors) {

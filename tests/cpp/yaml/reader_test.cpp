@@ -448,6 +448,37 @@ TEST(YamlErrorText, LongLinesAreCutAroundTheColumn) {
                   "   | " + std::string(65, ' ') + "^ m");
 }
 
+// The edges of the excerpt: where the cuts begin, a column past the end of
+// its line, tabs before the caret and bytes that start no character.
+TEST(YamlErrorText, ExcerptEdges) {
+  struct Row {
+    const char* name;
+    std::string line;
+    std::uint64_t column;
+    std::string shown;   // the source line as the excerpt shows it
+    std::string marker;  // what stands before the caret
+  };
+  const std::string x64(64, 'x');
+  const std::string c64(64, 'c');
+  const Row rows[] = {
+      {"64 characters after the column", "b" + c64, 1, "b" + c64, ""},
+      {"65 characters after the column", "b" + c64 + "c", 1, "b" + c64 + "…", ""},
+      {"64 characters before the column", x64 + "b", 65, x64 + "b", std::string(64, ' ')},
+      {"65 characters before the column", "x" + x64 + "b", 66, "…" + x64 + "b", " " + std::string(64, ' ')},
+      {"column past the end of the line", "abc", 10, "abc", "   "},
+      {"tabs before the caret", "\tx:\ty", 4, "\tx:\ty", "\t  "},
+      {"multi-byte characters", "\xc3\xa9\xc3\xa9" "b", 3, "\xc3\xa9\xc3\xa9" "b", "  "},
+      {"stray continuation bytes", "\x80\x80" "ab", 2, "ab", " "},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    yaml::Error e{"m", yaml::Mark{1, row.column}};
+    const std::string col = std::to_string(row.column);
+    EXPECT_EQ(yaml::yaml_error_text(e, row.line + "\n"), "error: line 1 column " + col + ": m\n --> <input>:1:" + col +
+                                                              "\n  |\n1 | " + row.shown + "\n  | " + row.marker + "^ m");
+  }
+}
+
 TEST(YamlErrorText, ReaderFailureGivesItsSpan) {
   const std::string input = "name: x\nllm:\n  model: [a\n";
   auto r = yaml::read_yaml_value(input, kOptions);
