@@ -130,6 +130,17 @@ void write_json_string(std::string& out, std::string_view s) {
   out.push_back('"');
 }
 
+std::size_t json_string_size(std::string_view s) {
+  const char* p = s.data();
+  const std::size_t n = s.size();
+  std::size_t size = n + 2;
+  for (std::size_t i = detail::find_string_special<false>(p, 0, n); i < n;
+       i = detail::find_string_special<false>(p, i + 1, n)) {
+    size += kEscapes[static_cast<unsigned char>(p[i])] == 'u' ? 5 : 1;
+  }
+  return size;
+}
+
 // The shortest digits that read back exactly, laid out by the decimal
 // exponent x of the leading digit: plain for x from -5 to 15 (with ".0" on an
 // integral value), otherwise as the digits with a point after the first,

@@ -13,6 +13,8 @@ namespace json {
 
 // Appends the quoted, escaped string.
 void write_json_string(std::string& out, std::string_view s);
+// The number of bytes write_json_string appends for s.
+std::size_t json_string_size(std::string_view s);
 // Appends a double (non-finite as null).
 void write_json_double(std::string& out, double d);
 // Appends an integer in plain decimal.

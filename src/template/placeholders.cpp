@@ -14,6 +14,7 @@
 #include <string>
 #include <variant>
 
+#include "json/writer.h"
 #include "text/unicode.h"
 
 namespace templates {
@@ -28,6 +29,11 @@ std::string undeclared(std::string_view name, std::string_view whole) {
   message += "' is not a declared variable, in ";
   message += quote_snippet(whole);
   return message;
+}
+
+std::string over_budget(const PlaceholderBudget& budget, std::string_view whole) {
+  return "placeholder output exceeds the limit of " + std::to_string(budget.limit) + " bytes, in " +
+         quote_snippet(whole);
 }
 
 }  // namespace
@@ -55,6 +61,12 @@ std::string quote_snippet(std::string_view text) {
 }
 
 text::Result<std::string> render_placeholders(std::string_view text, const ResolvedVariables& values) {
+  PlaceholderBudget budget;
+  return render_placeholders(text, values, budget);
+}
+
+text::Result<std::string> render_placeholders(std::string_view text, const ResolvedVariables& values,
+                                              PlaceholderBudget& budget) {
   std::string out;
   out.reserve(text.size());
   std::size_t pos = 0;
@@ -73,9 +85,8 @@ text::Result<std::string> render_placeholders(std::string_view text, const Resol
     std::string_view name = text::trim_unicode_whitespace(inner.substr(0, bar));
     auto found = values.find(name);
     if (found == values.end()) return text::unexpected(undeclared(name, text));
-    if (bar == std::string_view::npos) {
-      out += variable_value_text(found->second);
-    } else {
+    const bool encoded = bar != std::string_view::npos;
+    if (encoded) {
       std::string_view encoding = text::trim_unicode_whitespace(inner.substr(bar + 1));
       if (encoding != "json" && encoding != "yaml") {
         std::string message = "unknown encoding '";
@@ -83,9 +94,24 @@ text::Result<std::string> render_placeholders(std::string_view text, const Resol
         message += "'";
         return text::unexpected(std::move(message));
       }
-      // Both encodings write the value as JSON: a JSON string is also a YAML
-      // double-quoted scalar, and the other values read back alike in both.
-      write_variable_value_json(out, found->second);
+    }
+    // Both encodings write the value as JSON: a JSON string is also a YAML
+    // double-quoted scalar, and booleans and integers read back alike in
+    // both and are written as their plain text.
+    const std::string* value_text = std::get_if<std::string>(&found->second);
+    const std::string scalar = value_text ? std::string() : variable_value_text(found->second);
+    const std::size_t size =
+        !value_text ? scalar.size() : encoded ? json::json_string_size(*value_text) : value_text->size();
+    // Tested before the replacement is written, so memory never runs far
+    // past the limit.
+    if (size > budget.limit - budget.used) return text::unexpected(over_budget(budget, text));
+    budget.used += size;
+    if (!value_text) {
+      out += scalar;
+    } else if (encoded) {
+      json::write_json_string(out, *value_text);
+    } else {
+      out += *value_text;
     }
     pos = close + 2;
   }

@@ -32,7 +32,9 @@ std::string_view choose_prefix(const host::RecipeFiles& snapshot) {
 
 }  // namespace
 
-text::Result<host::RecipeFiles> render_template(host::RecipeFiles snapshot, ResolvedVariables values) {
+text::Result<host::RecipeFiles> render_template(host::RecipeFiles snapshot, ResolvedVariables values,
+                                                std::size_t max_placeholder_output) {
+  PlaceholderBudget budget{max_placeholder_output};
   const std::string_view prefix = choose_prefix(snapshot);
   if (!prefix.empty()) {
     bool has_template_file = false;
@@ -46,13 +48,13 @@ text::Result<host::RecipeFiles> render_template(host::RecipeFiles snapshot, Reso
   for (auto& file : snapshot.files) {
     if (!file.path.starts_with(prefix)) continue;
     const std::string_view relative = std::string_view(file.path).substr(prefix.size());
-    auto path = render_placeholders(relative, values);
+    auto path = render_placeholders(relative, values, budget);
     if (!path) return text::unexpected(std::move(path.error()));
     host::RecipeFile out;
     if (is_template_file(relative)) {
       if (!file.content) return text::unexpected(file.path + " was not read, so it cannot be rendered");
       if (is_template_file(*path)) path->resize(path->size() - kTemplateSuffix.size());
-      auto content = render_placeholders(*file.content, values);
+      auto content = render_placeholders(*file.content, values, budget);
       if (!content) return text::unexpected(std::move(content.error()));
       out.content = std::move(*content);
     } else {
@@ -64,7 +66,7 @@ text::Result<host::RecipeFiles> render_template(host::RecipeFiles snapshot, Reso
 
   for (const auto& directory : snapshot.directories) {
     if (!directory.starts_with(prefix)) continue;
-    auto path = render_placeholders(std::string_view(directory).substr(prefix.size()), values);
+    auto path = render_placeholders(std::string_view(directory).substr(prefix.size()), values, budget);
     if (!path) return text::unexpected(std::move(path.error()));
     result.directories.push_back(std::move(*path));
   }

@@ -1,11 +1,17 @@
 #pragma once
 // Rendering a template repository snapshot into a Recipe snapshot.
 
+#include <cstddef>
+
 #include "host/records.h"
 #include "template/manifest.h"
+#include "template/placeholders.h"
 
 namespace templates {
 
-text::Result<host::RecipeFiles> render_template(host::RecipeFiles snapshot, ResolvedVariables values);
+// Paths and contents share one budget of max_placeholder_output bytes of
+// replacements.
+text::Result<host::RecipeFiles> render_template(host::RecipeFiles snapshot, ResolvedVariables values,
+                                                std::size_t max_placeholder_output = kMaxPlaceholderOutput);
 
 }  // namespace templates

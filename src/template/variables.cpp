@@ -96,7 +96,9 @@ text::Result<VariableValue> convert(const TemplateVariable& variable, std::strin
 
 }  // namespace
 
-text::Result<ResolvedVariables> resolve_variables(const TemplateManifest& manifest, const SuppliedValues& supplied) {
+text::Result<ResolvedVariables> resolve_variables(const TemplateManifest& manifest, const SuppliedValues& supplied,
+                                                  std::size_t max_placeholder_output) {
+  PlaceholderBudget budget{max_placeholder_output};
   ResolvedVariables resolved;
   for (const auto& variable : manifest.variables) {
     const bool active = is_active(variable, resolved);
@@ -105,7 +107,7 @@ text::Result<ResolvedVariables> resolve_variables(const TemplateManifest& manife
       // A supplied value is taken and converted even for an inactive variable.
       value = given->second;
     } else if (variable.default_value) {
-      auto rendered = render_placeholders(*variable.default_value, resolved);
+      auto rendered = render_placeholders(*variable.default_value, resolved, budget);
       if (!rendered) return text::unexpected(std::move(rendered.error()));
       value = std::move(*rendered);
     } else if (active) {

@@ -48,6 +48,7 @@ TEST(JsonWriter, StringEscapes) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.expected);
     EXPECT_EQ(escaped_json(row.input), row.expected);
+    EXPECT_EQ(json::json_string_size(row.input), row.expected.size());
   }
   // Escapes at every offset of a 16-byte block.
   for (std::size_t pad = 0; pad < 40; ++pad) {
@@ -55,6 +56,7 @@ TEST(JsonWriter, StringEscapes) {
     std::string want = "\"";
     want.append(x).append("\\n").append(y).append("\\u0001\"");
     EXPECT_EQ(escaped_json(x + "\n" + y + "\x01"), want) << pad;
+    EXPECT_EQ(json::json_string_size(x + "\n" + y + "\x01"), want.size()) << pad;
   }
 }
 

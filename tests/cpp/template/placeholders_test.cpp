@@ -75,6 +75,69 @@ TEST(RenderPlaceholders, Failures) {
   }
 }
 
+TEST(RenderPlaceholders, ReplacementsDrawOnTheBudget) {
+  // The limit holds the bytes the replacements add, as written: literal text
+  // is free, and an encoded value counts with its quotes and escapes.
+  struct Row {
+    const char* input;
+    std::size_t fits;  // the smallest limit that renders the text
+  };
+  const Row rows[] = {
+      {"no placeholders at all", 0},
+      {"a long literal around {{name}} costs nothing", 4},
+      {"{{name}}{{name}}", 8},
+      {"{{count}} {{flag}}", 7},
+      {"{{name|json}}", 6},
+      // "say \"hi\"\n\\" quoted and escaped: 16 bytes for 10.
+      {"{{quote | yaml}}", 16},
+      {"{{control|json}}", 8},
+      {"{{empty}}{{empty|json}}", 2},
+  };
+  ResolvedVariables values = kValues;
+  values.emplace("control", std::string("\x01"));
+  values.emplace("empty", std::string());
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.input);
+    PlaceholderBudget exact{row.fits};
+    auto rendered = render_placeholders(row.input, values, exact);
+    ASSERT_TRUE(rendered.has_value()) << rendered.error();
+    EXPECT_EQ(rendered, render_placeholders(row.input, values));
+    EXPECT_EQ(exact.used, row.fits);
+    if (row.fits == 0) continue;
+    PlaceholderBudget short_by_one{row.fits - 1};
+    auto refused = render_placeholders(row.input, values, short_by_one);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error(), "placeholder output exceeds the limit of " + std::to_string(row.fits - 1) +
+                                   " bytes, in " + quote_snippet(row.input));
+  }
+}
+
+TEST(RenderPlaceholders, OneBudgetAcrossTexts) {
+  PlaceholderBudget budget{10};
+  EXPECT_EQ(render_placeholders("{{name}}/{{name}}", kValues, budget), "demo/demo");
+  auto second = render_placeholders("first line\n{{flag}}", kValues, budget);
+  ASSERT_FALSE(second.has_value());
+  EXPECT_EQ(second.error(), "placeholder output exceeds the limit of 10 bytes, in 'first line'");
+  // The texts before the one that ran out keep what they took.
+  EXPECT_EQ(budget.used, 8u);
+}
+
+TEST(RenderPlaceholders, TheBudgetIsTestedAfterTheNameAndTheEncoding) {
+  // With nothing left, the first placeholder still reports its own fault.
+  const std::pair<const char*, const char*> rows[] = {
+      {"{{missing}}", "'missing' is not a declared variable, in '{{missing}}'"},
+      {"{{name|JSON}}", "unknown encoding 'JSON'"},
+      {"{{name}}{{", "placeholder output exceeds the limit of 0 bytes, in '{{name}}{{'"},
+  };
+  for (const auto& [input, message] : rows) {
+    SCOPED_TRACE(input);
+    PlaceholderBudget none{0};
+    auto result = render_placeholders(input, kValues, none);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), message);
+  }
+}
+
 TEST(QuoteSnippet, FirstLineCutToSixtyCharacters) {
   const std::string sixty(60, 'x');
   const std::string snow60 = [] {

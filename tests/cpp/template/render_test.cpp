@@ -50,6 +50,18 @@ TEST(RenderTemplate, WholeSnapshotWithoutAManifest) {
                            {"template.yaml", "src/demo"}));
 }
 
+TEST(RenderTemplate, PathsContentsAndDirectoriesShareOneBudget) {
+  // 4 bytes each for the path, the content and the directory; the content
+  // of a file that is not a template is copied and takes nothing.
+  const RecipeFiles input = files({{"{{pkg}}.tmpl", "{{pkg}}"}, {"copy", "{{pkg}}{{pkg}}"}}, {"src/{{pkg}}"});
+  auto fits = render_template(input, kValues, 12);
+  ASSERT_TRUE(fits.has_value()) << fits.error();
+  EXPECT_EQ(*fits, files({{"demo", "demo"}, {"copy", "{{pkg}}{{pkg}}"}}, {"src/demo"}));
+  auto refused = render_template(input, kValues, 11);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), "placeholder output exceeds the limit of 11 bytes, in 'src/{{pkg}}'");
+}
+
 TEST(RenderTemplate, Failures) {
   struct Row {
     RecipeFiles input;

@@ -135,6 +135,18 @@ TEST(ResolveVariables, DefaultsSeeOnlyEarlierVariables) {
   EXPECT_EQ(raw->at("a"), VariableValue(std::string("{{a}}")));
 }
 
+TEST(ResolveVariables, DefaultsShareOneBudget) {
+  // Each default doubles the one before it: 4 + 8 bytes of replacements.
+  const auto m = manifest({var("a", VariableKind::string, "ab"), var("b", VariableKind::string, "{{a}}{{a}}"),
+                           var("c", VariableKind::string, "{{b}}{{b}}")});
+  auto fits = resolve_variables(m, {}, 12);
+  ASSERT_TRUE(fits.has_value()) << fits.error();
+  EXPECT_EQ(fits->at("c"), VariableValue(std::string("abababab")));
+  EXPECT_EQ(resolve_variables(m, {}, 11).error(), "placeholder output exceeds the limit of 11 bytes, in '{{b}}{{b}}'");
+  // A supplied value is not rendered, so it takes nothing.
+  EXPECT_TRUE(resolve_variables(m, {{"c", "given"}}, 4).has_value());
+}
+
 TEST(ResolveVariables, UndeclaredSuppliedNames) {
   EXPECT_EQ(failure(manifest({}), {{"zz", "1"}, {"aa", "2"}}), "'aa' is not declared by template.yaml");
   auto none = resolve_variables(manifest({}), {});
