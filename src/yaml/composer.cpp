@@ -1,11 +1,12 @@
 // The composer: the event stream of one text into one document of nodes.
 // Aliases are replayed from their anchored events, so every alias becomes a
-// copy; the replay is bounded in total events, in the scalar bytes it copies
-// (with those of the text, under scalar_byte_limit) and in nesting of
-// aliases, and the composed tree in depth (nesting_depth_limit), which also bounds the
-// recursion here. Merge keys are applied and repeated keys refused once a
-// mapping is complete. Tags that change the content (!!binary) or that we
-// refuse (!include) are dealt with as each scalar is built.
+// copy; the replay is bounded in total events, in the scalar and tag bytes
+// it copies (with those of the text, under their byte budgets) and in
+// nesting of aliases, and the composed tree in depth (nesting_depth_limit),
+// which also bounds the recursion here. Merge keys are applied and repeated
+// keys refused once a mapping is complete. Tags that change the content
+// (!!binary) or that we refuse (!include) are dealt with as each scalar is
+// built.
 
 #include <string>
 #include <unordered_set>
@@ -91,7 +92,7 @@ std::string duplicate_key_message(const std::string& key) {
 class Composer {
  public:
   Composer(const detail::EventStream& stream, const YamlParseOptions& options)
-      : ev_(stream.events), opt_(options), scalar_bytes_(stream.scalar_bytes) {}
+      : ev_(stream.events), opt_(options), budget_(stream, options) {}
 
   bool compose(std::size_t& i, std::uint64_t depth, std::uint64_t replay_depth, Node& out);
   const Error& error() const { return error_; }
@@ -110,11 +111,11 @@ class Composer {
     }
     return true;
   }
-  // A scalar copied by replaying an alias, counted before it is copied; a
-  // breach is placed at the alias of the text that began the replay.
+  // What replaying an event copies, counted before it is copied; a breach
+  // is placed at the alias of the text that began the replay.
   bool count_replayed_bytes(const Event& e) {
-    if (detail::within_scalar_budget(scalar_bytes_, e.value.size(), opt_)) return true;
-    return fail(detail::scalar_budget_breached(opt_, scalar_bytes_), replay_mark_);
+    if (budget_.count(e)) return true;
+    return fail(std::move(budget_.breached()), replay_mark_);
   }
   bool scalar(const Event& e, Node& out);
   bool mapping(std::size_t& i, std::uint64_t depth, std::uint64_t replay_depth, Node& out);
@@ -124,7 +125,7 @@ class Composer {
   const YamlParseOptions& opt_;
   Error error_;
   std::uint64_t replayed_ = 0;
-  std::uint64_t scalar_bytes_;
+  detail::ReplayBudget budget_;
   Mark replay_mark_;
   std::vector<std::uint64_t> expansions_;
 };
@@ -147,6 +148,7 @@ bool Composer::scalar(const Event& e, Node& out) {
 bool Composer::compose(std::size_t& i, std::uint64_t depth, std::uint64_t replay_depth, Node& out) {
   const Event& e = ev_[i];
   if (!count_replayed(replay_depth)) return false;
+  if (replay_depth > 0 && !count_replayed_bytes(e)) return false;
   switch (e.kind) {
     case EventKind::alias: {
       ++i;
@@ -170,7 +172,6 @@ bool Composer::compose(std::size_t& i, std::uint64_t depth, std::uint64_t replay
     }
     case EventKind::scalar:
       ++i;
-      if (replay_depth > 0 && !count_replayed_bytes(e)) return false;
       return scalar(e, out);
     case EventKind::sequence_start: {
       if (depth + 1 > opt_.nesting_depth_limit) {
@@ -342,6 +343,7 @@ YamlParseOptions effective_options(const YamlParseOptions& options) {
   o.node_limit = kNone;
   o.scalar_byte_limit = kNone;
   o.comment_byte_limit = kNone;
+  o.tag_byte_limit = kNone;
   o.merge_key_limit = kNone;
   o.alias_ratio_check = false;
   o.replayed_event_limit = kNone;

@@ -41,6 +41,10 @@ std::string scalar_budget_breached(const YamlParseOptions& options, std::uint64_
   return budget_breached("scalar_byte_limit", options.scalar_byte_limit, total, "scalar bytes");
 }
 
+std::string tag_budget_breached(const YamlParseOptions& options, std::uint64_t total) {
+  return budget_breached("tag_byte_limit", options.tag_byte_limit, total, "tag bytes");
+}
+
 namespace {
 
 // The stream must be UTF-8 made of printable characters (YAML 1.2.2 section

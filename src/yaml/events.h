@@ -71,18 +71,48 @@ struct EventStream {
   Arena arena;
   std::uint64_t documents = 0;
   std::uint64_t scalar_bytes = 0;  // scalar text of the events, each counted once
+  std::uint64_t tag_bytes = 0;     // resolved tags of the events, each counted once
 };
 
-// Scalar text counts toward scalar_byte_limit wherever a read makes it: once
-// as the parser reads it, and again each time replaying an alias copies it.
-// Adds n bytes to the read's total; false once the total passes the limit,
-// which is then told by scalar_budget_breached. Both roads to a value count
-// the same events, before they copy anything.
-inline bool within_scalar_budget(std::uint64_t& total, std::size_t n, const YamlParseOptions& options) {
+// Scalar text and resolved tags count toward their byte budgets
+// (scalar_byte_limit, tag_byte_limit) wherever a read makes them: once as the
+// parser reads them, and again each time replaying an alias copies them.
+// within_budget adds n bytes to a total and is false once it passes the
+// limit, which the *_budget_breached message then tells.
+inline bool within_budget(std::uint64_t& total, std::size_t n, std::uint64_t limit) {
   total += n;
-  return total <= options.scalar_byte_limit;
+  return total <= limit;
 }
 std::string scalar_budget_breached(const YamlParseOptions& options, std::uint64_t total);
+std::string tag_budget_breached(const YamlParseOptions& options, std::uint64_t total);
+
+// The budgets as both roads to a value carry them on past the parser's
+// totals: each counts the events it replays, before it copies them.
+class ReplayBudget {
+ public:
+  ReplayBudget(const EventStream& stream, const YamlParseOptions& options)
+      : opt_(options), scalar_bytes_(stream.scalar_bytes), tag_bytes_(stream.tag_bytes) {}
+  // The tag and scalar text of a replayed event; false once a budget is passed.
+  bool count(const Event& e) {
+    if (!within_budget(tag_bytes_, e.tag.size(), opt_.tag_byte_limit)) {
+      breached_ = tag_budget_breached(opt_, tag_bytes_);
+      return false;
+    }
+    if (e.kind == EventKind::scalar && !within_budget(scalar_bytes_, e.value.size(), opt_.scalar_byte_limit)) {
+      breached_ = scalar_budget_breached(opt_, scalar_bytes_);
+      return false;
+    }
+    return true;
+  }
+  // The message of the budget that count() found passed.
+  std::string& breached() { return breached_; }
+
+ private:
+  const YamlParseOptions& opt_;
+  std::uint64_t scalar_bytes_;
+  std::uint64_t tag_bytes_;
+  std::string breached_;
+};
 
 // The options as the reader applies them: with limits_present off, every
 // limit is lifted.

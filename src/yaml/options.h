@@ -25,6 +25,9 @@ struct YamlParseOptions {
   std::uint64_t node_limit = 250000;
   std::uint64_t scalar_byte_limit = 67108864;
   std::uint64_t comment_byte_limit = 67108864;
+  // Bytes of resolved tags in one read, in total: a %TAG prefix is copied
+  // into every tag that uses its handle, and replaying an alias copies tags.
+  std::uint64_t tag_byte_limit = 67108864;
   std::uint64_t merge_key_limit = 10000;
   bool alias_ratio_check = true;
   std::uint64_t alias_ratio_threshold = 100;

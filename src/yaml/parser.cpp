@@ -108,6 +108,10 @@ class Parser {
   bool process_directives();
   bool open_collection(Pos pos);
   bool resolve_tag(const Token& t, std::string_view& tag);
+  bool count_tag(std::size_t bytes, Pos pos) {
+    if (within_budget(out_.tag_bytes, bytes, opt_.tag_byte_limit)) return true;
+    return fail(tag_budget_breached(opt_, out_.tag_bytes), pos);
+  }
   bool eof_in_flow(const Token& t);
 
   // Clearing a map wipes all its buckets, so an empty one is left alone:
@@ -157,7 +161,7 @@ bool Parser::emit(Event e) {
       anchors_.clear();
       break;
     case EventKind::scalar:
-      if (!within_scalar_budget(out_.scalar_bytes, e.value.size(), opt_)) {
+      if (!within_budget(out_.scalar_bytes, e.value.size(), opt_.scalar_byte_limit)) {
         return fail(scalar_budget_breached(opt_, out_.scalar_bytes), e.pos);
       }
       if (key_node_ && e.style == ScalarStyle::plain && e.value == "<<" &&
@@ -375,6 +379,7 @@ bool Parser::open_collection(Pos pos) {
 
 bool Parser::resolve_tag(const Token& t, std::string_view& tag) {
   if (t.a.empty()) {  // verbatim
+    if (!count_tag(t.b.size(), t.pos)) return false;
     tag = t.b;
     return true;
   }
@@ -391,9 +396,12 @@ bool Parser::resolve_tag(const Token& t, std::string_view& tag) {
     }
   }
   if (t.a == "!" && t.b.empty()) {
+    if (!count_tag(1, t.pos)) return false;
     tag = "!";  // the non-specific tag
     return true;
   }
+  // Counted before the prefix is copied: one long prefix may serve many tags.
+  if (!count_tag(prefix.size() + t.b.size(), t.pos)) return false;
   std::string full(prefix);
   full += t.b;
   tag = out_.arena.store(full);

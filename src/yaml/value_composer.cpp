@@ -23,17 +23,15 @@ constexpr std::string_view kIncludeTag = "!include";
 class ValueComposer {
  public:
   ValueComposer(const EventStream& stream, const YamlParseOptions& options)
-      : ev_(stream.events), opt_(options), scalar_bytes_(stream.scalar_bytes) {}
+      : ev_(stream.events), opt_(options), budget_(stream, options) {}
 
   // Each returns false to give up.
   bool value(std::size_t& i, std::uint64_t depth, std::uint64_t replay_depth, json::JsonValue& out);
 
  private:
   bool count(std::uint64_t replay_depth) { return replay_depth == 0 || ++replayed_ <= opt_.replayed_event_limit; }
-  // Scalar bytes copied by a replay, counted before they are copied.
-  bool count_bytes(const Event& e, std::uint64_t replay_depth) {
-    return replay_depth == 0 || within_scalar_budget(scalar_bytes_, e.value.size(), opt_);
-  }
+  // What a replay copies, counted before it is copied.
+  bool count_bytes(const Event& e, std::uint64_t replay_depth) { return replay_depth == 0 || budget_.count(e); }
   bool enter_alias(std::uint64_t replay_depth) const {
     return replay_depth + 1 <= opt_.replay_depth_limit && opt_.anchor_expansion_limit == UINT64_MAX;
   }
@@ -44,7 +42,7 @@ class ValueComposer {
   const std::vector<Event>& ev_;
   const YamlParseOptions& opt_;
   std::uint64_t replayed_ = 0;
-  std::uint64_t scalar_bytes_;
+  ReplayBudget budget_;
   std::string decoded_;
 };
 
@@ -74,7 +72,7 @@ bool ValueComposer::scalar(const Event& e, json::JsonValue& out) {
 
 bool ValueComposer::value(std::size_t& i, std::uint64_t depth, std::uint64_t replay_depth, json::JsonValue& out) {
   const Event& e = ev_[i];
-  if (!count(replay_depth)) return false;
+  if (!count(replay_depth) || !count_bytes(e, replay_depth)) return false;
   switch (e.kind) {
     case EventKind::alias: {
       ++i;
@@ -84,7 +82,7 @@ bool ValueComposer::value(std::size_t& i, std::uint64_t depth, std::uint64_t rep
     }
     case EventKind::scalar:
       ++i;
-      return count_bytes(e, replay_depth) && scalar(e, out);
+      return scalar(e, out);
     case EventKind::sequence_start: {
       if (depth + 1 > opt_.nesting_depth_limit || e.tag == kIncludeTag) return false;
       json::JsonArray array;
@@ -108,14 +106,14 @@ bool ValueComposer::value(std::size_t& i, std::uint64_t depth, std::uint64_t rep
 // A mapping key: only a scalar that is not null stays on this road.
 bool ValueComposer::key(std::size_t& i, std::uint64_t replay_depth, std::string& text, bool& merge) {
   const Event& e = ev_[i];
-  if (!count(replay_depth)) return false;
+  if (!count(replay_depth) || !count_bytes(e, replay_depth)) return false;
   if (e.kind == EventKind::alias) {
     ++i;
     if (!enter_alias(replay_depth)) return false;
     std::size_t j = e.target;
     return key(j, replay_depth + 1, text, merge);
   }
-  if (e.kind != EventKind::scalar || e.tag == kIncludeTag || !count_bytes(e, replay_depth)) return false;
+  if (e.kind != EventKind::scalar || e.tag == kIncludeTag) return false;
   ++i;
   if (e.tag == kBinaryTag && !opt_.binary_text_as_is) {
     if (!decode_base64(e.value, decoded_) || !text::is_valid_utf8(decoded_)) return false;

@@ -114,36 +114,43 @@ TEST(YamlLimits, AliasRatio) {
   EXPECT_EQ(failure(under), "");
 }
 
-// Replaying an alias copies the scalar text of its anchored node, and the
-// copies count toward the scalar byte budget with the text itself. The
+// Replaying an alias copies the scalar text and tags of its anchored node,
+// and the copies count toward the byte budgets with the text itself. The
 // breach is placed at the alias of the text whose replay passed the budget,
 // and the value road and the node road (the typed readers' road) fail alike.
-TEST(YamlLimits, ReplayedScalarBytes) {
+TEST(YamlLimits, ReplayedBytes) {
   using Mark = yaml::Mark;
+  using Limit = std::uint64_t yaml::YamlParseOptions::*;
+  const Limit scalar = &yaml::YamlParseOptions::scalar_byte_limit;
+  const Limit tag = &yaml::YamlParseOptions::tag_byte_limit;
   struct Row {
     const char* text;
-    std::uint64_t total;  // bytes of the text's scalars plus those replayed
+    Limit limit;
+    std::uint64_t total;  // bytes of the text plus those replayed
     Mark at;              // where the breach of total - 1 is placed
   };
   const Row rows[] = {
       // a, abcd, b; the alias copies abcd again.
-      {"a: &a abcd\nb: *a\n", 10, Mark{2, 4}},
+      {"a: &a abcd\nb: *a\n", scalar, 10, Mark{2, 4}},
       // Keys replayed count too: key, v and the copy of key.
-      {"- &k key\n- {*k : v}\n", 7, Mark{2, 4}},
+      {"- &k key\n- {*k : v}\n", scalar, 7, Mark{2, 4}},
       // Collections copy every scalar inside; the second alias passes.
-      {"a: &a [xy, z]\nb: [*a, *a]\n", 11, Mark{2, 9}},
+      {"a: &a [xy, z]\nb: [*a, *a]\n", scalar, 11, Mark{2, 9}},
       // Aliases inside a replayed node: the breach is at the outer alias.
-      {"a: &a x\nb: &b [*a, *a]\nc: *b\n", 8, Mark{3, 4}},
+      {"a: &a x\nb: &b [*a, *a]\nc: *b\n", scalar, 8, Mark{3, 4}},
+      // Tags of collections and scalars: !x and !y, then their copies.
+      {"a: &a !x [!y b]\nc: *a\n", tag, 8, Mark{2, 4}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
     yaml::YamlParseOptions options = kOptions;
-    options.scalar_byte_limit = row.total;
+    options.*row.limit = row.total;
     EXPECT_TRUE(yaml::read_yaml_value(row.text, options).has_value());
     EXPECT_TRUE(yaml::read_yaml_document(row.text, options).has_value());
-    options.scalar_byte_limit = row.total - 1;
-    const std::string message = "budget breached: scalar_byte_limit of " + std::to_string(row.total - 1) +
-                                " exceeded (" + std::to_string(row.total) + " scalar bytes)";
+    options.*row.limit = row.total - 1;
+    const std::string counted = row.limit == scalar ? "scalar" : "tag";
+    const std::string message = "budget breached: " + counted + "_byte_limit of " + std::to_string(row.total - 1) +
+                                " exceeded (" + std::to_string(row.total) + " " + counted + " bytes)";
     auto value = yaml::read_yaml_value(row.text, options);
     auto document = yaml::read_yaml_document(row.text, options);
     ASSERT_FALSE(value.has_value());
@@ -183,6 +190,9 @@ TEST(YamlLimits, BudgetCounts) {
        "budget breached: scalar_byte_limit of 6 exceeded (7 scalar bytes)"},
       {"comment bytes", &yaml::YamlParseOptions::comment_byte_limit, 8, "a # 123456\n", "a # 1234567\n",
        "budget breached: comment_byte_limit of 8 exceeded (9 comment bytes)"},
+      // Resolved tags: "tag:yaml.org,2002:str" is 21 bytes.
+      {"tag bytes", &yaml::YamlParseOptions::tag_byte_limit, 42, "[!!str a, !!str b]", "[!!str a, !!str b, !!str c]",
+       "budget breached: tag_byte_limit of 42 exceeded (63 tag bytes)"},
       {"merge keys", &yaml::YamlParseOptions::merge_key_limit, 1, "- <<: {a: 1}\n", "- <<: {a: 1}\n- <<: {b: 1}\n",
        "budget breached: merge_key_limit of 1 exceeded (2 merge keys)"},
   };
@@ -244,6 +254,14 @@ TEST(YamlHostile, AliasesOfALargeScalar) {
   EXPECT_EQ(value.error().message.rfind("budget breached: scalar_byte_limit of 67108864 exceeded (", 0), 0u)
       << value.error().message;
   EXPECT_EQ(document.error().message, value.error().message);
+}
+
+// A long %TAG prefix is copied into every tag that names its handle: a
+// megabyte prefix named a thousand times meets the tag byte budget.
+TEST(YamlHostile, LongTagPrefixNamedOften) {
+  std::string text = "%TAG !a! tag:";
+  text.append(std::size_t{1} << 20, 'p').append("\n--- [").append(repeat("!a!x 1, ", 999)).append("!a!x 1]\n");
+  EXPECT_EQ(failure(text).rfind("budget breached: tag_byte_limit of 67108864 exceeded (", 0), 0u);
 }
 
 TEST(YamlHostile, ManyAliasesToFewAnchors) {
