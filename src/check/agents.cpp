@@ -30,9 +30,14 @@ constexpr std::size_t kMaxFromDepth = 128;
 
 constexpr std::uint32_t kNoAgent = std::numeric_limits<std::uint32_t>::max();
 
-void push_agent(CheckContext& ctx, const std::string& path, std::string code, std::string message,
-                std::string help) {
-  push_diagnostic(ctx, std::move(code), path, std::nullopt, std::move(message), std::move(help));
+// The message is worded only for a finding the report keeps: every walk that
+// reaches one broken link, and every reference of one agent, quotes the same
+// name again, so findings past the report bound must cost no wording.
+template <class Message>
+void push_agent(CheckContext& ctx, const std::string& path, std::string_view code, Message&& message,
+                std::string_view help) {
+  if (diagnostics_full(ctx)) return leave_out_findings(ctx, 1);
+  push_diagnostic(ctx, code, path, std::nullopt, message(), help);
 }
 
 // Agent name (exact text) to the summary of the last file that declares it.
@@ -106,24 +111,29 @@ void walk_from(std::uint32_t start, const AgentIndex& index, VisitedAgents& visi
   for (;;) {
     const AgentSummary& t = index.agent(cur);
     if (visited.count() == kMaxFromDepth) {
-      push_agent(ctx, t.path, "agent.from_depth",
-                 "Recipe agent '" + index.agent(start).name + "' exceeds the maximum from depth of " +
-                     std::to_string(kMaxFromDepth),
-                 "flatten the inheritance chain");
+      push_agent(
+          ctx, t.path, "agent.from_depth",
+          [&] {
+            return "Recipe agent '" + index.agent(start).name + "' exceeds the maximum from depth of " +
+                   std::to_string(kMaxFromDepth);
+          },
+          "flatten the inheritance chain");
       return;
     }
     if (!t.from) return;
     const std::uint32_t parent = index.parent(cur);
     // A from that names no agent cannot name a visited one.
     if (parent == kNoAgent) {
-      push_agent(ctx, t.path, "agent.from_missing",
-                 "Recipe agent '" + t.name + "' inherits from missing agent '" + *t.from + "'",
-                 "update from to reference an existing agent");
+      push_agent(
+          ctx, t.path, "agent.from_missing",
+          [&] { return "Recipe agent '" + t.name + "' inherits from missing agent '" + *t.from + "'"; },
+          "update from to reference an existing agent");
       return;
     }
     if (parent == cur || visited.holds(parent)) {
-      push_agent(ctx, t.path, "agent.from_cycle", "Recipe agent '" + t.name + "' has cyclic from chain",
-                 "remove the inheritance cycle");
+      push_agent(
+          ctx, t.path, "agent.from_cycle", [&] { return "Recipe agent '" + t.name + "' has cyclic from chain"; },
+          "remove the inheritance cycle");
       return;
     }
     visited.add(cur);
@@ -167,23 +177,28 @@ void check_references(const AgentSummary& s, const AgentIndex& index, const Skil
     for (const auto& skill : *s.skills) {
       auto it = skills.find(skill);
       if (it == skills.end()) {
-        push_agent(ctx, s.path, "agent.skill_missing",
-                   "Recipe agent '" + s.name + "' references missing packaged skill '" + skill + "'",
-                   "declare the skill under package.json#vrin.skills or remove the reference");
+        push_agent(
+            ctx, s.path, "agent.skill_missing",
+            [&] { return "Recipe agent '" + s.name + "' references missing packaged skill '" + skill + "'"; },
+            "declare the skill under package.json#vrin.skills or remove the reference");
       } else if (it->second.size() > 1) {
-        push_agent(ctx, s.path, "agent.skill_ambiguous",
-                   "Recipe agent '" + s.name + "' skill '" + skill + "' resolves to " +
-                       std::to_string(it->second.size()) + " packaged SKILL.md files",
-                   "give packaged skills unique frontmatter names");
+        push_agent(
+            ctx, s.path, "agent.skill_ambiguous",
+            [&] {
+              return "Recipe agent '" + s.name + "' skill '" + skill + "' resolves to " +
+                     std::to_string(it->second.size()) + " packaged SKILL.md files";
+            },
+            "give packaged skills unique frontmatter names");
       }
     }
   }
   if (s.subagents) {
     for (const auto& subagent : *s.subagents) {
       if (index.contains(subagent)) continue;
-      push_agent(ctx, s.path, "agent.subagent_missing",
-                 "Recipe agent '" + s.name + "' references missing subagent '" + subagent + "'",
-                 "add the agent definition or remove the reference");
+      push_agent(
+          ctx, s.path, "agent.subagent_missing",
+          [&] { return "Recipe agent '" + s.name + "' references missing subagent '" + subagent + "'"; },
+          "add the agent definition or remove the reference");
     }
   }
 }
@@ -249,31 +264,38 @@ std::vector<McpFault> mcp_faults(const AgentMcp& effective, const McpPolicy* pol
   return faults;
 }
 
+// Children of one large selection repeat its findings under their own
+// names: once the report is full the rest of an agent's list is counted in
+// one step.
 void report_mcp_faults(const AgentSummary& s, const std::vector<McpFault>& faults, CheckContext& ctx) {
   using Kind = McpFault::Kind;
+  if (faults.empty()) return;
   const std::string agent = "Recipe agent '" + s.name + "'";
-  for (const McpFault& fault : faults) {
+  for (std::size_t i = 0; i < faults.size(); ++i) {
+    if (diagnostics_full(ctx)) return leave_out_findings(ctx, faults.size() - i);
+    const McpFault& fault = faults[i];
     switch (fault.kind) {
       case Kind::activation_invalid:
-        push_agent(ctx, s.path, "agent.mcp_activation_invalid",
-                   agent + " may use defer and eager only when its resolved mcp.mode is tools",
-                   "set mcp.mode to tools or remove defer and eager");
+        push_diagnostic(ctx, "agent.mcp_activation_invalid", s.path, std::nullopt,
+                        agent + " may use defer and eager only when its resolved mcp.mode is tools",
+                        "set mcp.mode to tools or remove defer and eager");
         break;
       case Kind::server_undeclared:
-        push_agent(ctx, s.path, "agent.mcp_server_undeclared",
-                   agent + " references undeclared MCP server '" + *fault.server + "'",
-                   "add the server to package.json#vrin.mcp.servers or remove it from the agent");
+        push_diagnostic(ctx, "agent.mcp_server_undeclared", s.path, std::nullopt,
+                        agent + " references undeclared MCP server '" + *fault.server + "'",
+                        "add the server to package.json#vrin.mcp.servers or remove it from the agent");
         break;
       case Kind::tool_undeclared:
-        push_agent(ctx, s.path, "agent.mcp_tool_undeclared",
-                   agent + " MCP tool '" + *fault.server + "/" + *fault.tool + "' is not included by the package policy",
-                   "include the tool in the package MCP policy or update the agent");
+        push_diagnostic(
+            ctx, "agent.mcp_tool_undeclared", s.path, std::nullopt,
+            agent + " MCP tool '" + *fault.server + "/" + *fault.tool + "' is not included by the package policy",
+            "include the tool in the package MCP policy or update the agent");
         break;
       case Kind::selector_unauthorized:
-        push_agent(ctx, s.path, "agent.mcp_activation_tool_unauthorized",
-                   agent + " " + fault.set_name + " selector '" + *fault.server + "/" + *fault.tool +
-                       "' is outside its mcp.servers authorization",
-                   "authorize the tool under mcp.servers or remove it from " + std::string(fault.set_name));
+        push_diagnostic(ctx, "agent.mcp_activation_tool_unauthorized", s.path, std::nullopt,
+                        agent + " " + fault.set_name + " selector '" + *fault.server + "/" + *fault.tool +
+                            "' is outside its mcp.servers authorization",
+                        "authorize the tool under mcp.servers or remove it from " + std::string(fault.set_name));
         break;
     }
   }
@@ -292,9 +314,10 @@ void check_agents(CheckContext& ctx, const std::vector<std::string>& agent_files
   const AgentIndex index(summaries);
   for (std::uint32_t at = 0; at < index.size(); ++at) {
     if (index.declarations(at) < 2) continue;
-    push_agent(ctx, "agents", "agent.name_duplicate",
-               "Recipe agent name '" + index.agent(at).name + "' is declared by multiple files",
-               "choose unique agent names");
+    push_agent(
+        ctx, "agents", "agent.name_duplicate",
+        [&] { return "Recipe agent name '" + index.agent(at).name + "' is declared by multiple files"; },
+        "choose unique agent names");
   }
   const SkillIndex skills = build_skill_index(resources, ctx);
 
@@ -305,9 +328,10 @@ void check_agents(CheckContext& ctx, const std::vector<std::string>& agent_files
     const AgentSummary& s = index.agent(at);
     walk_from(at, index, visited, ctx);
     if (!inherits_declared_setting(at, index, visited)) {
-      push_agent(ctx, s.path, "agent.model.name_missing",
-                 "Recipe agent '" + s.name + "' must declare model.name directly or inherit it with from",
-                 "set a model or inherit one from a base agent");
+      push_agent(
+          ctx, s.path, "agent.model.name_missing",
+          [&] { return "Recipe agent '" + s.name + "' must declare model.name directly or inherit it with from"; },
+          "set a model or inherit one from a base agent");
     }
     check_references(s, index, skills, ctx);
     const std::uint32_t owner = effective_mcp_owner(at, index, visited);

@@ -75,15 +75,41 @@ CheckContext build_check_context(const host::RecipeFiles& snapshot) {
   return ctx;
 }
 
-void push_diagnostic(CheckContext& ctx, std::string code, std::string path, std::optional<host::Span> span,
-                     std::string message, std::optional<std::string> help) {
-  ctx.diagnostics.push_back(
-      host::Diagnostic{std::move(code), std::move(path), span, std::move(message), std::move(help)});
+void push_diagnostic(CheckContext& ctx, std::string_view code, std::string_view path, std::optional<host::Span> span,
+                     std::string message, std::optional<std::string_view> help) {
+  if (diagnostics_full(ctx)) return leave_out_findings(ctx, 1);
+  host::Diagnostic d{std::string(code), std::string(path), span, std::move(message),
+                     help ? std::optional<std::string>(*help) : std::nullopt};
+  // The finding that would pass the text bound is the first left out: the
+  // list keeps its order and only ever loses its tail.
+  const std::size_t size = host::diagnostic_json_size(d);
+  if (size > ctx.diagnostic_limits.max_text_bytes - ctx.diagnostic_text_bytes) return leave_out_findings(ctx, 1);
+  ctx.diagnostic_text_bytes += size;
+  ctx.diagnostics.push_back(std::move(d));
 }
 
-void push_tools_reserved_diagnostic(CheckContext& ctx, std::string path, std::string message) {
-  push_diagnostic(ctx, "agent.tools_reserved", std::move(path), std::nullopt, std::move(message),
+void push_tools_reserved_diagnostic(CheckContext& ctx, std::string_view path, std::string message) {
+  push_diagnostic(ctx, "agent.tools_reserved", path, std::nullopt, std::move(message),
                   "remove the generated tool from the tools list");
+}
+
+bool diagnostics_full(const CheckContext& ctx) {
+  return ctx.left_out_findings > 0 || ctx.diagnostics.size() >= ctx.diagnostic_limits.max_count;
+}
+
+void leave_out_findings(CheckContext& ctx, std::uint64_t count) { ctx.left_out_findings += count; }
+
+void finish_diagnostics(CheckContext& ctx) {
+  const std::uint64_t left_out = ctx.left_out_findings;
+  if (left_out == 0) return;
+  const DiagnosticLimits& limits = ctx.diagnostic_limits;
+  std::string message = "Recipe check left out " + std::to_string(left_out) +
+                        (left_out == 1 ? " further finding" : " further findings") +
+                        " once the report reached its limit of " + std::to_string(limits.max_count) +
+                        " diagnostics or " + std::to_string(limits.max_text_bytes) + " bytes of diagnostic text";
+  // The notice itself is never left out.
+  ctx.diagnostics.push_back(host::Diagnostic{"recipe.diagnostics_truncated", "recipe", std::nullopt,
+                                             std::move(message), "fix the reported problems and check again"});
 }
 
 std::vector<std::string> files_in_directory(const CheckContext& ctx, std::string_view directory) {

@@ -24,6 +24,15 @@ namespace check {
 // copies of up to its own length).
 using DirectorySet = std::set<std::string_view, std::less<>>;
 
+// What a report may hold. Past either bound findings are only counted: the
+// list stops growing and ends with one finding that says how many were left
+// out, so a small Recipe whose findings repeat a long text (a path quoted by
+// thousands of duplicates) cannot grow a report without end.
+struct DiagnosticLimits {
+  std::size_t max_count = 100'000;
+  std::size_t max_text_bytes = std::size_t{64} << 20;  // JSON text of the diagnostics
+};
+
 struct CheckContext {
   CheckContext() = default;
   // The directory set points into files and declared_directories: a move
@@ -34,6 +43,9 @@ struct CheckContext {
   CheckContext& operator=(const CheckContext&) = delete;
 
   std::vector<host::Diagnostic> diagnostics;
+  DiagnosticLimits diagnostic_limits;
+  std::size_t diagnostic_text_bytes = 0;  // JSON text of diagnostics so far
+  std::uint64_t left_out_findings = 0;     // counted once a bound was reached
   std::map<std::string, std::optional<std::string>, std::less<>> files;  // normalized path -> content
   DirectorySet directories;                                              // declared and ancestor directories
   std::deque<std::string> declared_directories;  // owns the declared paths that are no file's ancestors
@@ -43,10 +55,20 @@ struct CheckContext {
 // later files replace earlier ones, ancestors added to directories).
 CheckContext build_check_context(const host::RecipeFiles& snapshot);
 
-void push_diagnostic(CheckContext& ctx, std::string code, std::string path, std::optional<host::Span> span,
-                     std::string message, std::optional<std::string> help);
+// Appends one finding; once the report is full it is only counted. The texts
+// are copied only when the finding is kept, so a long path given to many
+// findings past the bound costs nothing.
+void push_diagnostic(CheckContext& ctx, std::string_view code, std::string_view path, std::optional<host::Span> span,
+                     std::string message, std::optional<std::string_view> help);
 // code "agent.tools_reserved", help "remove the generated tool from the tools list", no span.
-void push_tools_reserved_diagnostic(CheckContext& ctx, std::string path, std::string message);
+void push_tools_reserved_diagnostic(CheckContext& ctx, std::string_view path, std::string message);
+// True once every further finding is left out. A step about to word many
+// findings asks first and counts them with leave_out_findings instead.
+bool diagnostics_full(const CheckContext& ctx);
+void leave_out_findings(CheckContext& ctx, std::uint64_t count);
+// Appends the finding that counts the left-out ones, when there are any;
+// the last step of a check.
+void finish_diagnostics(CheckContext& ctx);
 
 std::string normalize_path(std::string_view path);
 std::vector<std::string> ancestor_directories(std::string_view path);

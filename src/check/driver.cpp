@@ -68,6 +68,9 @@ host::CheckReport check_recipe(host::RecipeFiles snapshot) {
   host::CheckReport report;
   check_package(ctx, report.resources);
   if (std::uint64_t judges = check_judge_files(ctx); judges > 0) report.resources["judges"] = judges;
+  // A capped list ends with its notice, so left-out findings keep the
+  // report invalid too.
+  finish_diagnostics(ctx);
   report.valid = ctx.diagnostics.empty();
   report.diagnostics = std::move(ctx.diagnostics);
   return report;

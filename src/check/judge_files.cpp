@@ -137,6 +137,9 @@ std::optional<std::string> check_file(CheckContext& ctx, const std::string& path
 
 void push(CheckContext& ctx, const std::string& path, const Finding& finding,
           std::initializer_list<std::string_view> values) {
+  // Many files of one name each quote the first file's path: past the report
+  // bound those findings are counted without being worded.
+  if (diagnostics_full(ctx)) return leave_out_findings(ctx, 1);
   std::string message;
   auto value = values.begin();
   std::string_view rest = finding.message;
@@ -146,7 +149,7 @@ void push(CheckContext& ctx, const std::string& path, const Finding& finding,
     rest.remove_prefix(at + 2);
   }
   message += rest;
-  push_diagnostic(ctx, std::string(finding.code), path, std::nullopt, std::move(message), std::string(finding.help));
+  push_diagnostic(ctx, finding.code, path, std::nullopt, std::move(message), finding.help);
 }
 
 void check_judge_unknown_fields(CheckContext& ctx, const std::string& path, const json::JsonObject& mapping,

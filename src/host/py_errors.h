@@ -1,12 +1,14 @@
 #pragma once
 // Host exceptions raised by the module: ValueError for the system's own
-// failures, the fault exception for anything thrown inside our code, and the
-// scoped release of the interpreter lock. The fault guard is the only place a
+// failures, MemoryError for exhausted memory, the fault exception for
+// anything else thrown inside our code, and the scoped release of the
+// interpreter lock. The fault guard is the only place a
 // C++ exception is caught, so none ever unwinds into the interpreter.
 
 #include <Python.h>
 
 #include <exception>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -31,12 +33,18 @@ PyObject* text_result(const std::string& text);
 // step ends the process.
 void raise_fault(const char* what) noexcept;
 
-// Runs body, turning anything it throws into the fault exception; then the
-// function returns `failure`, the host's failure value.
+// Runs body, turning anything it throws into a host exception; then the
+// function returns `failure`, the host's failure value. Exhausted memory is
+// the host's MemoryError: the call's records are gone by then, and the next
+// call starts afresh. Anything else thrown is a fault.
 template <class R, class F>
 R guarded(R failure, F&& body) noexcept {
   try {
     return body();
+  } catch (const std::bad_array_new_length& e) {
+    raise_fault(e.what());  // a size computed wrongly, not a lack of memory
+  } catch (const std::bad_alloc&) {
+    PyErr_NoMemory();
   } catch (const std::exception& e) {
     raise_fault(e.what());
   } catch (...) {

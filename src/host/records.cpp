@@ -140,6 +140,12 @@ text::Result<Record> read_document(std::string_view input, Read read) {
   return text::unexpected(json::json_error_text(sc.error()));
 }
 
+std::size_t decimal_digits(std::uint64_t v) {
+  std::size_t digits = 1;
+  for (; v >= 10; v /= 10) ++digits;
+  return digits;
+}
+
 }  // namespace
 
 text::Result<RecipeFiles> read_recipe_files_json(std::string_view input) {
@@ -219,7 +225,22 @@ void write_diagnostic_json(std::string& out, const Diagnostic& d) {
   out.push_back('}');
 }
 
+std::size_t diagnostic_json_size(const Diagnostic& d) {
+  // {"code":,"path":,"message":} around the three texts, then the optional
+  // members with their keys.
+  std::size_t size = 28 + json::json_string_size(d.code) + json::json_string_size(d.path) +
+                     json::json_string_size(d.message);
+  if (d.span) size += 27 + decimal_digits(d.span->line) + decimal_digits(d.span->column);
+  if (d.help) size += 8 + json::json_string_size(*d.help);
+  return size;
+}
+
 void write_check_report_json(std::string& out, const CheckReport& report) {
+  // A report may carry tens of MB of findings: room for all of them at once
+  // spares the copies and fresh pages of growing the buffer step by step.
+  std::size_t size = out.size() + 128;
+  for (const auto& d : report.diagnostics) size += diagnostic_json_size(d) + 1;
+  out.reserve(size);
   out += report.valid ? "{\"valid\":true,\"diagnostics\":[" : "{\"valid\":false,\"diagnostics\":[";
   bool first = true;
   for (const auto& d : report.diagnostics) {

@@ -60,6 +60,8 @@ void write_recipe_files_json(std::string& out, const RecipeFiles& files);
 void write_recipe_file_json(std::string& out, const RecipeFile& file);
 void write_check_report_json(std::string& out, const CheckReport& report);
 void write_diagnostic_json(std::string& out, const Diagnostic& d);
+// The number of bytes write_diagnostic_json appends for d.
+std::size_t diagnostic_json_size(const Diagnostic& d);
 void write_span_json(std::string& out, const Span& s);
 
 }  // namespace host

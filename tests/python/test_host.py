@@ -6,11 +6,14 @@ from __future__ import annotations
 import ctypes
 import importlib.util
 import json
+import subprocess
 import sys
+import textwrap
 import threading
 
 import pytest
 
+from bounded import UNDER_ASAN, run_bounded
 from conftest import snapshot_json, sources_json
 from orvane_recipe_check import _native
 
@@ -469,3 +472,59 @@ def test_calls_from_several_threads_run_side_by_side():
         thread.join()
     assert errors == []
     assert results == [expected] * 80
+
+
+# ---- Exhausted memory ----------------------------------------------------------------
+
+# Under AddressSanitizer an address-space bound cannot be set and running out
+# of memory ends the process.
+needs_address_space_limit = pytest.mark.skipif(UNDER_ASAN, reason="no address-space limit under AddressSanitizer")
+
+
+def large_recipe_snapshot() -> str:
+    """A valid Recipe of 8 MB whose package.json reads into some hundred MB of
+    values: four million array elements."""
+    manifest = '{"name": "demo", "vrin": {}, "keywords": [' + ",".join(["0"] * 4_000_000) + "]}"
+    return snapshot_json({"package.json": manifest})
+
+
+@needs_address_space_limit
+def test_exhausted_memory_is_a_memory_error():
+    outcome = run_bounded("check_recipe_files_json", large_recipe_snapshot(), memory=32 << 20)
+    assert outcome.kind == "MemoryError", str(outcome)
+
+
+# Reads its inputs first, then bounds the address space to what it uses plus
+# 96 MiB, so only the calls themselves can run out.
+MEMORY_CHILD = textwrap.dedent(
+    """
+    import json, resource, sys
+    from orvane_recipe_check import _native
+    large, small = json.loads(sys.stdin.read())
+    with open("/proc/self/status") as status:
+        used = next(int(line.split()[1]) for line in status if line.startswith("VmSize:")) << 10
+    resource.setrlimit(resource.RLIMIT_AS, (used + (96 << 20), resource.RLIM_INFINITY))
+    outcomes = []
+    for snapshot in (large, small, large, small):
+        try:
+            outcomes.append(["returned", _native.check_recipe_files_json(snapshot)])
+        except BaseException as error:
+            outcomes.append([type(error).__name__, str(error)])
+    sys.stdout.write(json.dumps(outcomes))
+    """
+)
+
+
+@needs_address_space_limit
+def test_the_module_goes_on_working_after_memory_ran_out():
+    small = snapshot_json({"package.json": '{"name": "demo", "vrin": {}}', "agents/a.yaml": "name: a\n"})
+    done = subprocess.run(
+        [sys.executable, "-c", MEMORY_CHILD],
+        input=json.dumps([large_recipe_snapshot(), small]),
+        capture_output=True,
+        text=True,
+        timeout=60,
+    )
+    assert done.returncode == 0, done.stderr[-800:]
+    report = _native.check_recipe_files_json(small)
+    assert json.loads(done.stdout) == [["MemoryError", ""], ["returned", report]] * 2

@@ -130,5 +130,82 @@ TEST(PushDiagnostic, StoresTextsUnchangedAndKeepsDuplicates) {
                                                    "remove the generated tool from the tools list"}));
 }
 
+// A context whose report holds at most `count` findings and `bytes` of their
+// JSON text.
+CheckContext limited_context(std::size_t count, std::size_t bytes) {
+  CheckContext ctx;
+  ctx.diagnostic_limits = {count, bytes};
+  return ctx;
+}
+
+std::vector<std::string> messages(const CheckContext& ctx) {
+  std::vector<std::string> out;
+  for (const auto& d : ctx.diagnostics) out.push_back(d.message);
+  return out;
+}
+
+TEST(PushDiagnostic, PastTheCountBoundFindingsAreCountedAndNoticedOnce) {
+  CheckContext ctx = limited_context(2, 1 << 20);
+  for (const char* m : {"a", "b"}) push_diagnostic(ctx, "c.x", "p", std::nullopt, m, std::nullopt);
+  EXPECT_TRUE(diagnostics_full(ctx));
+  push_diagnostic(ctx, "c.x", "p", std::nullopt, "c", "h");
+  push_tools_reserved_diagnostic(ctx, "p", "d");
+  leave_out_findings(ctx, 5);
+  finish_diagnostics(ctx);
+  ASSERT_EQ(ctx.diagnostics.size(), 3u);
+  EXPECT_EQ(messages(ctx)[0], "a");
+  EXPECT_EQ(messages(ctx)[1], "b");
+  EXPECT_EQ(ctx.diagnostics[2],
+            (host::Diagnostic{"recipe.diagnostics_truncated", "recipe", std::nullopt,
+                              "Recipe check left out 7 further findings once the report reached its limit of 2 "
+                              "diagnostics or 1048576 bytes of diagnostic text",
+                              "fix the reported problems and check again"}));
+}
+
+TEST(PushDiagnostic, TheFindingThatPassesTheTextBoundEndsTheList) {
+  const host::Diagnostic small{"c.x", "p", std::nullopt, "m", std::nullopt};
+  const std::size_t size = host::diagnostic_json_size(small);
+  // Room for exactly two small findings: a large one in between is left out,
+  // and so is every later one, however small, so the list only loses a tail.
+  CheckContext ctx = limited_context(100, 2 * size);
+  push_diagnostic(ctx, "c.x", "p", std::nullopt, "m", std::nullopt);
+  EXPECT_FALSE(diagnostics_full(ctx));
+  push_diagnostic(ctx, "c.x", "p", std::nullopt, std::string(size, 'x'), std::nullopt);
+  EXPECT_TRUE(diagnostics_full(ctx));
+  push_diagnostic(ctx, "c.x", "p", std::nullopt, "m", std::nullopt);
+  EXPECT_EQ(ctx.diagnostic_text_bytes, size);
+  finish_diagnostics(ctx);
+  ASSERT_EQ(ctx.diagnostics.size(), 2u);
+  EXPECT_EQ(ctx.diagnostics[0], small);
+  EXPECT_EQ(ctx.diagnostics[1].message,
+            "Recipe check left out 2 further findings once the report reached its limit of 100 diagnostics or " +
+                std::to_string(2 * size) + " bytes of diagnostic text");
+}
+
+TEST(PushDiagnostic, TextBoundCountsTheWrittenForm) {
+  // Control characters take six bytes each in the report, so a message of
+  // ten of them does not fit where ten letters would.
+  const std::size_t letters = host::diagnostic_json_size({"c", "p", std::nullopt, "aaaaaaaaaa", std::nullopt});
+  CheckContext ctx = limited_context(100, letters + 10);
+  push_diagnostic(ctx, "c", "p", std::nullopt, std::string(10, '\x01'), std::nullopt);
+  EXPECT_TRUE(ctx.diagnostics.empty());
+  EXPECT_EQ(ctx.left_out_findings, 1u);
+}
+
+TEST(FinishDiagnostics, OneLeftOutFindingAndNoneAtAll) {
+  CheckContext one = limited_context(0, 1 << 20);
+  push_diagnostic(one, "c.x", "p", std::nullopt, "m", std::nullopt);
+  finish_diagnostics(one);
+  ASSERT_EQ(one.diagnostics.size(), 1u);
+  EXPECT_EQ(one.diagnostics[0].message,
+            "Recipe check left out 1 further finding once the report reached its limit of 0 diagnostics or "
+            "1048576 bytes of diagnostic text");
+
+  CheckContext none = limited_context(1, 1 << 20);
+  push_diagnostic(none, "c.x", "p", std::nullopt, "m", std::nullopt);
+  finish_diagnostics(none);
+  EXPECT_EQ(messages(none), std::vector<std::string>{"m"});
+}
+
 }  // namespace
 }  // namespace check

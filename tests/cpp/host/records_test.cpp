@@ -198,4 +198,19 @@ TEST(RecordWriters, Report) {
             "\"resources\":{\"agents\":0,\"skills\":2}}");
 }
 
+TEST(RecordWriters, DiagnosticSizeIsTheWrittenSize) {
+  const Diagnostic rows[] = {
+      {"c", "p", std::nullopt, "m", std::nullopt},
+      {"", "", std::nullopt, "", ""},
+      {"agent.yaml_malformed", "a/\"b\".yaml", Span{0, 9}, "tab\there\n", "fix \x01 it"},
+      {"c", "p", Span{10, 18446744073709551615ULL}, "\u00e9\x1f\\", std::nullopt},
+  };
+  for (const auto& d : rows) {
+    SCOPED_TRACE(d.message);
+    std::string out = "prefix";
+    host::write_diagnostic_json(out, d);
+    EXPECT_EQ(host::diagnostic_json_size(d), out.size() - 6);
+  }
+}
+
 }  // namespace
