@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -101,11 +102,12 @@ inline int depth(const json::JsonValue& v) {
 }
 
 // The YAML writer's promise: what it writes, our reader reads back to the
-// same mapping. A mapping it refuses (a text that is not UTF-8) is let be.
+// same mapping. A mapping it refuses (a text that is not UTF-8, or one past
+// the reader's budgets) is let be.
 inline void expect_yaml_round_trip(const json::JsonObject& mapping) {
-  auto written = yaml::write_yaml_mapping(mapping);
-  if (!written) return;
   const yaml::YamlParseOptions options = yaml::default_yaml_options();
+  auto written = yaml::write_yaml_mapping(mapping, options, std::numeric_limits<std::size_t>::max());
+  if (!written) return;
   auto again = yaml::read_yaml_mapping(*written, options);
   if (again && again->is_object() && again->as_object() == mapping) return;
   std::string expected;

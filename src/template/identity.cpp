@@ -116,6 +116,24 @@ text::Result<void> rename_lockfile(host::RecipeFile& file, const std::string& sl
   return {};
 }
 
+// Aliases come out expanded, so a small manifest can stand for a text far
+// larger than itself; the writer stops at this size, and at the reader's
+// node and scalar budgets, since the next rewrite must read the text again.
+constexpr std::size_t kMaxManifestBytes = std::size_t{16} << 20;
+
+// The manifest as YAML that reads back, under the settings it was read
+// with, to the same mapping. Reading it back is the proof; the writer's own
+// bounds keep that read no larger than one more read of a manifest.
+text::Result<std::string> write_manifest(const json::JsonValue& manifest) {
+  const yaml::YamlParseOptions options = yaml::default_yaml_options();
+  auto written = yaml::write_yaml_mapping(manifest.as_object(), options, kMaxManifestBytes);
+  if (!written) return written;
+  auto back = yaml::read_yaml_mapping(*written, options);
+  if (!back) return text::unexpected(yaml::yaml_error_text(back.error(), *written));
+  if (*back != manifest) return text::unexpected("the written YAML reads back as another mapping");
+  return written;
+}
+
 }  // namespace
 
 text::Result<host::RecipeFiles> ensure_identity(host::RecipeFiles snapshot, const std::string& slug,
@@ -150,7 +168,7 @@ text::Result<host::RecipeFiles> ensure_identity(host::RecipeFiles snapshot, cons
   const json::JsonValue* current = manifest->find("name");
   if (!(current && current->is_string() && current->as_string() == desired)) {
     manifest->as_object().insert_or_assign("name", json::JsonValue(desired));
-    auto written = yaml::write_yaml_mapping(manifest->as_object());
+    auto written = write_manifest(*manifest);
     if (!written) return text::unexpected("serializing Runtime manifest: " + written.error());
     manifest_text = std::move(*written);
   }

@@ -12,16 +12,19 @@
 //
 // Texts take the first style that reads back as the same text: plain, then
 // single quotes, then double quotes with escapes (the only style that can
-// hold line breaks and characters YAML does not print).
+// hold line breaks and characters YAML does not print). Plain is kept only
+// where no reader we know of would resolve the scalar to another kind; the
+// grammar of what those readers resolve stands before the tests of it.
 
 #include "yaml/writer.h"
 
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 #include "json/writer.h"
 #include "text/unicode.h"
-#include "yaml/reader.h"
+#include "yaml/events.h"
 #include "yaml/typed.h"
 
 namespace yaml {
@@ -54,21 +57,148 @@ bool is_indicator(char c) {
   }
 }
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// True when s is not empty and every byte passes the test.
+template <typename Test>
+bool only(std::string_view s, Test test) {
+  if (s.empty()) return false;
+  for (char c : s) {
+    if (!test(c)) return false;
+  }
+  return true;
+}
+
+bool is_digit_or_underscore(char c) { return is_digit(c) || c == '_'; }
+
+// Consumes up to `max` digits from s[i]; true when there were at least `min`.
+bool digits(std::string_view s, std::size_t& i, std::size_t min, std::size_t max) {
+  std::size_t n = 0;
+  while (i < s.size() && n < max && is_digit(s[i])) ++i, ++n;
+  return n >= min;
+}
+
+// What readers of YAML 1.1 with the usual resolvers, and of the YAML 1.2
+// core schema, take a plain scalar for beyond our own untyped rules (which
+// are tried first and already cover null, the booleans y, n, yes, no, on,
+// off, true and false in any letter case, infinities and not-a-number).
+// A scalar matching any of these is quoted:
+//
+//   value       =
+//   timestamp   dddd-dd-dd
+//               dddd-d?d-d?d ( [Tt] | ' '+ ) d?d:dd:dd ( . d* )? ( ' '* ( Z | [-+] d?d ( :dd )? ) )?
+//   integer     [-+]? ( 0b [01_]+ | 0o [0-7_]+ | 0x [0-9a-fA-F_]+ | [0-9_]+ )
+//                 (the unsigned forms must start with a digit)
+//               [-+]? [1-9] [0-9_]* ( : [0-5]? [0-9] )+          sexagesimal
+//   float       [-+]? [0-9] [0-9_]* ( : [0-5]? [0-9] )+ . [0-9_]*   sexagesimal
+//               [-+]? [0-9] [0-9_]* ( . [0-9_]* )? ( [eE] [-+]? [0-9]+ )?
+//               [-+]? . [0-9_]+ ( [eE] [-+] [0-9]+ )?
+//               [-+]? . [0-9]+ [eE] [0-9]+
+//
+// Tabs never reach this test: texts holding one are double-quoted.
+bool is_timestamp(std::string_view s) {
+  std::size_t i = 0;
+  if (!digits(s, i, 4, 4) || i == s.size() || s[i++] != '-') return false;
+  if (s.size() == 10 && digits(s, i, 2, 2) && i < s.size() && s[i++] == '-' && digits(s, i, 2, 2)) return true;
+  i = 5;
+  if (!digits(s, i, 1, 2) || i == s.size() || s[i++] != '-' || !digits(s, i, 1, 2) || i == s.size()) return false;
+  if (s[i] == 'T' || s[i] == 't') {
+    ++i;
+  } else if (s[i] == ' ') {
+    while (i < s.size() && s[i] == ' ') ++i;
+  } else {
+    return false;
+  }
+  if (!digits(s, i, 1, 2)) return false;
+  for (int part = 0; part < 2; ++part) {
+    if (i == s.size() || s[i++] != ':' || !digits(s, i, 2, 2)) return false;
+  }
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    digits(s, i, 0, s.size());
+  }
+  while (i < s.size() && s[i] == ' ') ++i;
+  if (i == s.size()) return true;
+  if (s[i] == 'Z') return i + 1 == s.size();
+  if (s[i] != '+' && s[i] != '-') return false;
+  ++i;
+  if (!digits(s, i, 1, 2)) return false;
+  if (i < s.size() && s[i] == ':') {
+    ++i;
+    if (!digits(s, i, 2, 2)) return false;
+  }
+  return i == s.size();
+}
+
+bool is_number_elsewhere(std::string_view s) {
+  std::string_view r = s;
+  if (!r.empty() && (r[0] == '+' || r[0] == '-')) r.remove_prefix(1);
+  if (r.empty()) return false;
+  if (r.size() >= 2 && r[0] == '0' && (r[1] == 'b' || r[1] == 'o' || r[1] == 'x')) {
+    std::string_view body = r.substr(2);
+    if (r[1] == 'b') return only(body, [](char c) { return c == '0' || c == '1' || c == '_'; });
+    if (r[1] == 'o') return only(body, [](char c) { return (c >= '0' && c <= '7') || c == '_'; });
+    return only(body, [](char c) {
+      return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == '_';
+    });
+  }
+  // An unsigned scalar must start with a digit: readers pick resolvers by the
+  // first character, and none is listed under '_'.
+  if (only(r, is_digit_or_underscore)) return r.data() != s.data() || is_digit(r[0]);
+  std::size_t i = 0;
+  if (r[0] == '.') {
+    std::string_view body = r.substr(1);
+    std::size_t e = body.find_first_of("eE");
+    std::string_view mantissa = body.substr(0, e);
+    if (!only(mantissa, is_digit_or_underscore)) return false;
+    if (e == std::string_view::npos) return true;
+    std::string_view exponent = body.substr(e + 1);
+    if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) return only(exponent.substr(1), is_digit);
+    return only(exponent, is_digit) && only(mantissa, is_digit);
+  }
+  if (!is_digit(r[0])) return false;
+  while (i < r.size() && is_digit_or_underscore(r[i])) ++i;
+  if (i < r.size() && r[i] == ':') {
+    while (i < r.size() && r[i] == ':') {
+      ++i;
+      if (i + 1 < r.size() && r[i] >= '0' && r[i] <= '5' && is_digit(r[i + 1])) {
+        i += 2;
+      } else if (i < r.size() && is_digit(r[i])) {
+        ++i;
+      } else {
+        return false;
+      }
+    }
+    if (i == r.size()) return r[0] != '0';
+    return r[i] == '.' && (i + 1 == r.size() || only(r.substr(i + 1), is_digit_or_underscore));
+  }
+  if (i < r.size() && r[i] == '.') {
+    ++i;
+    while (i < r.size() && is_digit_or_underscore(r[i])) ++i;
+  }
+  if (i < r.size() && (r[i] == 'e' || r[i] == 'E')) {
+    ++i;
+    if (i < r.size() && (r[i] == '+' || r[i] == '-')) ++i;
+    return only(r.substr(i), is_digit);
+  }
+  return i == r.size();
+}
+
+bool other_readers_resolve(std::string_view s) { return s == "=" || is_timestamp(s) || is_number_elsewhere(s); }
+
 // A plain scalar holding s reads back as the text s: it is not empty, starts
 // with no indicator or blank, cannot be taken for a document marker, holds no
-// ": " or " #" and ends in neither ':' nor a blank, and our untyped rules do
-// not read it as null, a boolean or a number. Tabs and line breaks never get
-// here (they need escapes). A plain "<<" is a merge key to us and, in the
-// YAML merge type, a merge value anywhere, so it is always quoted.
-bool plain_reads_back(std::string_view s) {
+// ": " or " #" and ends in neither ':' nor a blank, and neither our untyped
+// rules nor other readers resolve it to another kind. Tabs and line breaks
+// never get here (they need escapes). A plain "<<" is a merge key to us and,
+// in the YAML merge type, a merge value anywhere, so it is always quoted.
+bool plain_reads_back(std::string_view s, const YamlParseOptions& options) {
   if (s.empty() || is_indicator(s.front()) || s.front() == ' ' || s.back() == ' ' || s.back() == ':') return false;
   if (s.starts_with("...")) return false;
   if (s.find(": ") != std::string_view::npos || s.find(" #") != std::string_view::npos) return false;
   if (s == "<<") return false;
-  Node node;
-  node.style = ScalarStyle::plain;
-  node.text = std::string(s);
-  return classify_scalar(node, default_yaml_options()).kind == ScalarKind::text;
+  if (detail::classify_scalar_text(s, ScalarStyle::plain, {}, options).kind != ScalarKind::text) return false;
+  return !other_readers_resolve(s);
 }
 
 const char kHex[] = "0123456789ABCDEF";
@@ -91,12 +221,35 @@ void append_escape(std::string& out, char32_t c) {
   for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 0xF];
 }
 
+// A double in the JSON form, with the exponent form made explicit: a point
+// in the mantissa and a sign on the exponent (1e16 becomes 1.0e+16), which
+// YAML 1.1 readers need to see a floating-point number. The digits stay the
+// shortest that read back exactly.
+void append_double(std::string& out, double d) {
+  const std::size_t start = out.size();
+  json::write_json_double(out, d);
+  std::size_t e = out.find('e', start);
+  if (e == std::string::npos) return;
+  if (out[e + 1] != '-') out.insert(e + 1, 1, '+');
+  if (out.find('.', start) == std::string::npos) out.insert(e, ".0");
+}
+
 class Writer {
  public:
-  explicit Writer(std::string& out) : out_(out) {}
+  Writer(std::string& out, const YamlParseOptions& read_back, std::size_t byte_limit)
+      : out_(out), options_(read_back), byte_limit_(byte_limit) {
+    if (read_back.limits_present) {
+      node_limit_ = read_back.node_limit;
+      scalar_byte_limit_ = read_back.scalar_byte_limit;
+    }
+  }
 
   bool mapping(const json::JsonObject& o, std::size_t indent, bool inline_first);
   bool sequence(const json::JsonArray& a, std::size_t indent, bool inline_first);
+  // The reader counts every scalar, alias and collection start as a node,
+  // and the content of every scalar toward its scalar bytes.
+  bool node();
+  bool within_byte_limit();
 
   const std::string& error() const { return error_; }
 
@@ -106,16 +259,44 @@ class Writer {
     return false;
   }
   void pad(std::size_t indent) { out_.append(indent, ' '); }
+  bool scalar_node(std::size_t bytes);
   // A scalar, {} or []; false for a non-empty collection.
   bool is_inline(const json::JsonValue& v) const;
+  // Writes and counts one scalar, {} or [].
   bool scalar(const json::JsonValue& v);
   bool text(std::string_view s);
   // What follows "key:" or "? key\n:", up to and including its line feed.
   bool value_after_colon(const json::JsonValue& v, std::size_t indent);
+  bool item(const json::JsonValue& v, std::size_t indent);
 
   std::string& out_;
+  const YamlParseOptions& options_;
+  std::size_t byte_limit_;
+  std::uint64_t node_limit_ = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t scalar_byte_limit_ = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t nodes_ = 0;
+  std::uint64_t scalar_bytes_ = 0;
   std::string error_;
 };
+
+bool Writer::node() {
+  if (++nodes_ > node_limit_) return fail(detail::budget_breached("node_limit", node_limit_, nodes_, "nodes"));
+  return true;
+}
+
+// The reader tests the scalar bytes before the node count.
+bool Writer::scalar_node(std::size_t bytes) {
+  scalar_bytes_ += bytes;
+  if (scalar_bytes_ > scalar_byte_limit_) {
+    return fail(detail::budget_breached("scalar_byte_limit", scalar_byte_limit_, scalar_bytes_, "scalar bytes"));
+  }
+  return node();
+}
+
+bool Writer::within_byte_limit() {
+  if (out_.size() <= byte_limit_) return true;
+  return fail("the YAML text exceeds the limit of " + std::to_string(byte_limit_) + " bytes");
+}
 
 bool Writer::is_inline(const json::JsonValue& v) const {
   if (v.is_object()) return v.as_object().empty();
@@ -124,10 +305,11 @@ bool Writer::is_inline(const json::JsonValue& v) const {
 }
 
 bool Writer::scalar(const json::JsonValue& v) {
+  const std::size_t start = out_.size();
   switch (v.kind()) {
-    case json::JsonKind::null: out_ += "null"; return true;
-    case json::JsonKind::boolean: out_ += v.as_bool() ? "true" : "false"; return true;
-    case json::JsonKind::unsigned_integer: json::write_json_unsigned(out_, v.as_unsigned()); return true;
+    case json::JsonKind::null: out_ += "null"; break;
+    case json::JsonKind::boolean: out_ += v.as_bool() ? "true" : "false"; break;
+    case json::JsonKind::unsigned_integer: json::write_json_unsigned(out_, v.as_unsigned()); break;
     case json::JsonKind::signed_integer:
       // A signed zero was read from -0; writing it so keeps its kind.
       if (v.as_signed() == 0) {
@@ -135,19 +317,21 @@ bool Writer::scalar(const json::JsonValue& v) {
       } else {
         json::write_json_signed(out_, v.as_signed());
       }
-      return true;
+      break;
     case json::JsonKind::floating:
       // Our reader refuses infinities and not-a-number, so they have no form.
       if (!std::isfinite(v.as_floating())) return fail("a non-finite number cannot be written as YAML");
-      // The JSON form always holds a '.' or an 'e', so it reads back as a
-      // floating-point number, never as an integer.
-      json::write_json_double(out_, v.as_floating());
-      return true;
-    case json::JsonKind::string: return text(v.as_string());
-    case json::JsonKind::array: out_ += "[]"; return true;
-    case json::JsonKind::object: out_ += "{}"; return true;
+      // The form always holds a '.', so it reads back as a floating-point
+      // number, never as an integer.
+      append_double(out_, v.as_floating());
+      break;
+    case json::JsonKind::string:
+      if (!text(v.as_string())) return false;
+      return scalar_node(v.as_string().size()) && within_byte_limit();
+    case json::JsonKind::array: out_ += "[]"; return node();
+    case json::JsonKind::object: out_ += "{}"; return node();
   }
-  return true;
+  return scalar_node(out_.size() - start) && within_byte_limit();
 }
 
 bool Writer::text(std::string_view s) {
@@ -158,7 +342,7 @@ bool Writer::text(std::string_view s) {
     if (needs_escape(c.code_point)) quoting = Quoting::dbl;
     i += c.size;
   }
-  if (quoting == Quoting::plain && !plain_reads_back(s)) quoting = Quoting::single;
+  if (quoting == Quoting::plain && !plain_reads_back(s, options_)) quoting = Quoting::single;
   switch (quoting) {
     case Quoting::plain: out_ += s; break;
     case Quoting::single:
@@ -197,6 +381,7 @@ bool Writer::value_after_colon(const json::JsonValue& v, std::size_t indent) {
     return true;
   }
   out_ += '\n';
+  if (!node()) return false;
   if (v.is_object()) return mapping(v.as_object(), indent + 2, false);
   return sequence(v.as_array(), indent + 2, false);
 }
@@ -207,7 +392,7 @@ bool Writer::mapping(const json::JsonObject& o, std::size_t indent, bool inline_
     if (!(first && inline_first)) pad(indent);
     first = false;
     std::size_t key_start = out_.size();
-    if (!text(key)) return false;
+    if (!text(key) || !scalar_node(key.size()) || !within_byte_limit()) return false;
     if (out_.size() - key_start > kImplicitKeyBytes) {
       out_.insert(key_start, "? ");
       out_ += '\n';
@@ -219,31 +404,41 @@ bool Writer::mapping(const json::JsonObject& o, std::size_t indent, bool inline_
   return true;
 }
 
+bool Writer::item(const json::JsonValue& v, std::size_t indent) {
+  if (is_inline(v)) {
+    if (!scalar(v)) return false;
+    out_ += '\n';
+    return true;
+  }
+  if (!node()) return false;
+  if (v.is_object()) return mapping(v.as_object(), indent + 2, true);
+  return sequence(v.as_array(), indent + 2, true);
+}
+
 bool Writer::sequence(const json::JsonArray& a, std::size_t indent, bool inline_first) {
   bool first = true;
-  for (const json::JsonValue& item : a) {
+  for (const json::JsonValue& v : a) {
     if (!(first && inline_first)) pad(indent);
     first = false;
     out_ += "- ";
-    if (is_inline(item)) {
-      if (!scalar(item)) return false;
-      out_ += '\n';
-    } else if (item.is_object()) {
-      if (!mapping(item.as_object(), indent + 2, true)) return false;
-    } else {
-      if (!sequence(item.as_array(), indent + 2, true)) return false;
-    }
+    if (!item(v, indent)) return false;
   }
   return true;
 }
 
 }  // namespace
 
-text::Result<std::string> write_yaml_mapping(const json::JsonObject& mapping) {
+text::Result<std::string> write_yaml_mapping(const json::JsonObject& mapping, const YamlParseOptions& read_back,
+                                             std::size_t byte_limit) {
   std::string out;
-  if (mapping.empty()) return std::string("{}\n");
-  Writer writer(out);
-  if (!writer.mapping(mapping, 0, false)) return text::unexpected(writer.error());
+  Writer writer(out, read_back, byte_limit);
+  if (!writer.node()) return text::unexpected(writer.error());
+  if (mapping.empty()) {
+    out = "{}\n";
+  } else if (!writer.mapping(mapping, 0, false)) {
+    return text::unexpected(writer.error());
+  }
+  if (!writer.within_byte_limit()) return text::unexpected(writer.error());
   return out;
 }
 

@@ -9,6 +9,7 @@ import json
 import pytest
 import yaml as pyyaml
 
+from bounded import run_bounded
 from conftest import snapshot_json
 from orvane_recipe_check import _native
 
@@ -331,6 +332,53 @@ def test_rewritten_manifest_layout():
         "    deep: 1.0\n"
         "name: my-recipe\n"
     )
+
+
+# ---- A rewrite as large as its aliases -------------------------------------------------------
+
+
+def aliased(anchored: str, aliases: int = 99) -> str:
+    """A manifest that anchors a value once and aliases it: the rewrite
+    writes every alias out in full."""
+    return f"name: old\nbase: &z {anchored}\nrefs:\n" + "  - *z\n" * aliases
+
+
+def zeros(count: int) -> str:
+    return "[" + ", ".join(["0"] * count) + "]"
+
+
+@pytest.mark.parametrize(
+    ("manifest", "message"),
+    [
+        # 100 lists of 2600 zeros: more nodes than the reader takes back.
+        (aliased(zeros(2600)), "budget breached: node_limit of 250000 exceeded (250001 nodes)"),
+        # 200 bytes of aliases of aliases, 300 000 zeros written out.
+        (
+            "name: old\na: &a [0,0,0,0,0,0,0,0,0,0]\n"
+            + "".join(f"{n}: &{n} [{','.join([f'*{p}'] * 10)}]\n" for p, n in zip("abcd", "bcde"))
+            + "f: [*e,*e,*e]\n",
+            "budget breached: node_limit of 250000 exceeded (250001 nodes)",
+        ),
+        # 100 texts of 170 000 bytes: more than 16 MiB of YAML.
+        (aliased("x" * 170_000), "the YAML text exceeds the limit of 16777216 bytes"),
+        (aliased('"' + "\\x01" * 50_000 + '"'), "the YAML text exceeds the limit of 16777216 bytes"),
+    ],
+    ids=["nodes", "nested aliases", "plain text", "escaped text"],
+)
+def test_rewrite_that_would_not_read_back_fails(manifest, message):
+    outcome = run_bounded("ensure_identity_json", snapshot_json({MANIFEST: manifest}), "my-recipe")
+    assert (outcome.kind, outcome.text) == ("ValueError", f"serializing Runtime manifest: {message}"), str(outcome)
+
+
+@pytest.mark.parametrize("manifest", [aliased(zeros(2400)), aliased("x" * 160_000)], ids=["nodes", "text"])
+def test_large_rewrite_is_read_by_the_next_rewrite(manifest):
+    first = run_bounded("ensure_identity_json", snapshot_json({MANIFEST: manifest}), "my-recipe")
+    assert first.kind == "returned", str(first)
+    second = run_bounded("ensure_identity_json", first.text, "my-recipe", "Again")
+    assert second.kind == "returned", str(second)
+    [written] = json.loads(first.text)["files"]
+    [again] = json.loads(second.text)["files"]
+    assert again["content"] == written["content"].replace("name: my-recipe\n", "name: Again\n", 1)
 
 
 # ---- package.json -------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <limits>
@@ -29,8 +31,10 @@ std::string dump(const JsonValue& v) {
   return out;
 }
 
+constexpr std::size_t kNoByteLimit = std::numeric_limits<std::size_t>::max();
+
 std::string write(const JsonObject& o) {
-  auto r = yaml::write_yaml_mapping(o);
+  auto r = yaml::write_yaml_mapping(o, yaml::default_yaml_options(), kNoByteLimit);
   EXPECT_TRUE(r.has_value()) << r.error();
   return r ? *r : std::string();
 }
@@ -67,13 +71,22 @@ const TextRow kTexts[] = {
     {"inf", "inf"},
     {"nan", "nan"},
     {"infinity", "infinity"},
-    {"1__0", "1__0"},
     {"_1", "_1"},
-    {"1_", "1_"},
-    {"0x_1F", "0x_1F"},
     {"0o8", "0o8"},
+    {"0x", "0x"},
     {"1e", "1e"},
+    {"1e+", "1e+"},
+    {"._e5", "._e5"},
+    {".5e+3_", ".5e+3_"},
     {".", "."},
+    {"1.2.3", "1.2.3"},
+    {"1:60", "1:60"},
+    {"0:20", "0:20"},
+    {"2001-12-1", "2001-12-1"},
+    {"2001-12-14t", "2001-12-14t"},
+    {"2001-12-14 21:59", "2001-12-14 21:59"},
+    {"2001-12-14T21:59:43Zulu", "2001-12-14T21:59:43Zulu"},
+    {"==", "=="},
     {"yess", "yess"},
     {"nulls", "nulls"},
     // Nulls and booleans in every spelling the reader takes.
@@ -109,6 +122,32 @@ const TextRow kTexts[] = {
     {"-.Inf", "'-.Inf'"},
     {".NaN", "'.NaN'"},
     {"1e999", "'1e999'"},
+    // Texts to us that YAML 1.1 readers (sexagesimal numbers, underscores
+    // anywhere, timestamps, the value key) or YAML 1.2 core readers resolve
+    // to another kind, or refuse.
+    {"1__0", "'1__0'"},
+    {"1_", "'1_'"},
+    {"+_", "'+_'"},
+    {"0x_1F", "'0x_1F'"},
+    {"0b_", "'0b_'"},
+    {"0o_7", "'0o_7'"},
+    {"-0o7_", "'-0o7_'"},
+    {"1:20", "'1:20'"},
+    {"-1:20:5", "'-1:20:5'"},
+    {"190:20:30.15", "'190:20:30.15'"},
+    {"0:20.", "'0:20.'"},
+    {"1_000.5", "'1_000.5'"},
+    {"1._5e+3", "'1._5e+3'"},
+    {"1_0e5", "'1_0e5'"},
+    {"._", "'._'"},
+    {"-.5_", "'-.5_'"},
+    {"2001-12-14", "'2001-12-14'"},
+    {"2024-02-30", "'2024-02-30'"},
+    {"2001-12-14t21:59:43.10-05:00", "'2001-12-14t21:59:43.10-05:00'"},
+    {"2001-12-14 21:59:43.10 -5", "'2001-12-14 21:59:43.10 -5'"},
+    {"2001-1-4  1:59:43 Z", "'2001-1-4  1:59:43 Z'"},
+    {"2002-12-14T00:00:00.", "'2002-12-14T00:00:00.'"},
+    {"=", "'='"},
     // Blanks at either end.
     {" lead", "' lead'"},
     {"trail ", "'trail '"},
@@ -227,11 +266,15 @@ const ScalarRow kScalars[] = {
     {0.1, "0.1"},
     {1.5e-5, "0.000015"},
     {1e15, "1000000000000000.0"},
-    {1e16, "1e16"},
+    // The exponent form carries a point and a signed exponent, as YAML 1.1
+    // readers need to see a number.
+    {1e16, "1.0e+16"},
+    {-1e16, "-1.0e+16"},
     {1.5e-7, "1.5e-7"},
-    {18446744073709551616.0, "1.8446744073709552e19"},
-    {5e-324, "5e-324"},
-    {std::numeric_limits<double>::max(), "1.7976931348623157e308"},
+    {1e-7, "1.0e-7"},
+    {18446744073709551616.0, "1.8446744073709552e+19"},
+    {5e-324, "5.0e-324"},
+    {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
     {JsonArray{}, "[]"},
     {JsonObject{}, "{}"},
 };
@@ -242,6 +285,69 @@ TEST(YamlWriterScalars, ReaderFormsKeepTheKind) {
     EXPECT_EQ(write(JsonObject{{"v", row.value}}), std::string("v: ") + row.written + "\n");
     expect_round_trip(JsonObject{{"v", row.value}});
     expect_round_trip(JsonObject{{"s", JsonArray{row.value}}});
+  }
+}
+
+// Every double, in whatever form it takes, reads back to the same bits.
+TEST(YamlWriterScalars, DoublesReadBackExactly) {
+  std::mt19937_64 rng(16);
+  for (int i = 0; i < 20000; ++i) {
+    std::uint64_t bits = rng();
+    // Small exponents as often as large ones, so both forms are reached.
+    if (i % 2) bits = (bits & 0x800FFFFFFFFFFFFFULL) | (static_cast<std::uint64_t>(1023 + (i % 80) - 40) << 52);
+    double d = std::bit_cast<double>(bits);
+    if (!std::isfinite(d)) continue;
+    std::string text = write(JsonObject{{"v", d}});
+    SCOPED_TRACE(text);
+    auto back = yaml::read_yaml_mapping(text, yaml::default_yaml_options());
+    ASSERT_TRUE(back.has_value()) << yaml::yaml_error_text(back.error(), text);
+    const JsonValue* v = back->find("v");
+    ASSERT_TRUE(v && v->kind() == json::JsonKind::floating);
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(v->as_floating()), bits);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Budgets: the writer refuses a mapping exactly where reading its text under
+// the same settings would fail, with the reader's message.
+
+TEST(YamlWriterBudgets, RefusesWhatTheReaderWouldRefuse) {
+  const JsonObject o{
+      {"a", JsonArray{"x", std::uint64_t{12}, JsonObject{}, JsonArray{}, nullptr, true}},
+      {"bb", JsonObject{{"c", -1.5}, {"d", "text"}}},
+      {"e", std::int64_t{0}},
+  };
+  const std::string full = write(o);
+  enum class Budget { nodes, scalar_bytes, both };
+  for (Budget budget : {Budget::nodes, Budget::scalar_bytes, Budget::both}) {
+    for (std::uint64_t limit = 0; limit < 32; ++limit) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(budget)) + " limit " + std::to_string(limit));
+      yaml::YamlParseOptions options = yaml::default_yaml_options();
+      if (budget != Budget::scalar_bytes) options.node_limit = limit;
+      if (budget != Budget::nodes) options.scalar_byte_limit = limit;
+      auto read = yaml::read_yaml_mapping(full, options);
+      auto written = yaml::write_yaml_mapping(o, options, kNoByteLimit);
+      if (read) {
+        ASSERT_TRUE(written.has_value()) << written.error();
+        EXPECT_EQ(*written, full);
+      } else {
+        ASSERT_FALSE(written.has_value());
+        EXPECT_EQ(written.error(), read.error().message);
+      }
+    }
+  }
+}
+
+TEST(YamlWriterBudgets, ByteLimitIsTheWholeText) {
+  const JsonObject o{{"key", "value"}, {"list", JsonArray{std::string(50, 'x'), "\x01"}}};
+  const std::string full = write(o);
+  auto at = yaml::write_yaml_mapping(o, yaml::default_yaml_options(), full.size());
+  ASSERT_TRUE(at.has_value());
+  EXPECT_EQ(*at, full);
+  for (std::size_t limit : {full.size() - 1, std::size_t{20}, std::size_t{0}}) {
+    auto over = yaml::write_yaml_mapping(o, yaml::default_yaml_options(), limit);
+    ASSERT_FALSE(over.has_value());
+    EXPECT_EQ(over.error(), "the YAML text exceeds the limit of " + std::to_string(limit) + " bytes");
   }
 }
 
@@ -319,7 +425,7 @@ TEST(YamlWriterFailures, NonFiniteAndNonUtf8) {
       {{{"v", "\xED\xA0\x80"}}, "a text that is not UTF-8 cannot be written as YAML"},
   };
   for (const auto& row : rows) {
-    auto r = yaml::write_yaml_mapping(row.mapping);
+    auto r = yaml::write_yaml_mapping(row.mapping, yaml::default_yaml_options(), kNoByteLimit);
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error(), row.message);
   }
