@@ -20,17 +20,6 @@ bool name_has_yaml_extension(std::string_view name) {
   return ext == "yml" || ext == "yaml";
 }
 
-// Every directory in the set comes with all of its ancestors, so the walk
-// goes from the longest ancestor to the shortest and stops at the first one
-// already there: files that share a deep directory copy its prefixes once,
-// not once per file.
-void add_ancestor_directories(DirectorySet& directories, std::string_view path) {
-  for (std::size_t slash = path.rfind('/'); slash != std::string_view::npos; slash = path.rfind('/', slash - 1)) {
-    if (!directories.emplace(path.substr(0, slash)).second) return;
-    if (slash == 0) return;
-  }
-}
-
 }  // namespace
 
 std::string normalize_path(std::string_view path) {
@@ -57,21 +46,22 @@ std::vector<std::string> ancestor_directories(std::string_view path) {
 
 CheckContext build_check_context(const host::RecipeFiles& snapshot) {
   CheckContext ctx;
+  DirectoryTreeBuilder tree;
   for (const auto& file : snapshot.files) {
     std::string p = normalize_path(file.path);
     if (p.empty()) continue;
     // The views go into the map's own key, which stays where it is.
     auto entry = ctx.files.insert_or_assign(std::move(p), file.content).first;
-    add_ancestor_directories(ctx.directories, entry->first);
+    tree.add(entry->first, false);
   }
   for (const auto& declared : snapshot.directories) {
     std::string p = normalize_path(declared);
     if (p.empty()) continue;
-    if (ctx.directories.contains(p)) continue;
-    const std::string& owned = ctx.declared_directories.emplace_back(std::move(p));
-    add_ancestor_directories(ctx.directories, owned);
-    ctx.directories.insert(owned);
+    if (tree.contains(p)) continue;
+    tree.add(ctx.declared_directories.emplace_back(std::move(p)), true);
   }
+  ctx.directories = std::move(tree).finish();
+  ctx.paths = PathIndex(ctx.directories, ctx.files);
   return ctx;
 }
 

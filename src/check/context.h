@@ -13,16 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "check/snapshot_tree.h"
 #include "host/records.h"
 #include "json/value.h"
 
 namespace check {
-
-// Directory paths as views: every ancestor directory is a prefix of a file
-// key or of a declared directory, so the set points into those texts instead
-// of copying each prefix (a path n segments deep would otherwise cost n
-// copies of up to its own length).
-using DirectorySet = std::set<std::string_view, std::less<>>;
 
 // What a report may hold. Past either bound findings are only counted: the
 // list stops growing and ends with one finding that says how many were left
@@ -35,8 +30,11 @@ struct DiagnosticLimits {
 
 struct CheckContext {
   CheckContext() = default;
-  // The directory set points into files and declared_directories: a move
-  // keeps their nodes where they are, a copy would not.
+  // Directory paths are views: every ancestor directory is a prefix of a
+  // file key or of a declared directory, so the set points into those texts
+  // instead of copying each prefix (a path n segments deep would otherwise
+  // cost n copies of up to its own length). A move keeps the map's nodes and
+  // the deque's strings where they are, a copy would not.
   CheckContext(CheckContext&&) = default;
   CheckContext& operator=(CheckContext&&) = default;
   CheckContext(const CheckContext&) = delete;
@@ -46,9 +44,10 @@ struct CheckContext {
   DiagnosticLimits diagnostic_limits;
   std::size_t diagnostic_text_bytes = 0;  // JSON text of diagnostics so far
   std::uint64_t left_out_findings = 0;     // counted once a bound was reached
-  std::map<std::string, std::optional<std::string>, std::less<>> files;  // normalized path -> content
-  DirectorySet directories;                                              // declared and ancestor directories
+  SnapshotFileMap files;                         // normalized path -> content
+  DirectorySet directories;                      // declared and ancestor directories
   std::deque<std::string> declared_directories;  // owns the declared paths that are no file's ancestors
+  PathIndex paths;                               // files and directories by parent and name, for globs
 };
 
 // Builds the context of a snapshot (paths normalized, empty paths ignored,

@@ -4,7 +4,8 @@
 
 #include "check/resource_patterns.h"
 
-#include <set>
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "text/unicode.h"
@@ -14,6 +15,165 @@ namespace check {
 namespace {
 
 bool is_glob(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
+
+// The walk of a glob pattern down the snapshot tree. The state of a
+// directory is the set of pattern positions reachable after its path
+// (position i: the first i pattern segments are used up), and a child's
+// state follows from its parent's and its own name alone, so each path costs
+// one step from its parent instead of a match from its first segment: a deep
+// tree is walked in time linear in its size. Two rules keep states small: a
+// run of "**" segments is one "**" (they match the same paths), and once the
+// position of a "**" is reachable the earlier ones are dropped, since every
+// way on from them passes that "**", which can wait there for as long as it
+// likes. Children are looked up by their names' literal head or tail, so
+// patterns that differ only in a last segment ("agents/*1.yaml") each visit
+// the names they can match, not every name of the directory.
+class GlobWalk {
+ public:
+  GlobWalk(const PathIndex& index, const std::vector<std::string_view>& segments) : index_(index) {
+    for (std::string_view s : segments) {
+      if (s == "**" && !pattern_.empty() && pattern_.back() == "**") continue;
+      pattern_.push_back(s);
+    }
+  }
+
+  // The entries whose paths match.
+  std::vector<std::uint32_t> run() const {
+    const auto end = static_cast<std::uint32_t>(pattern_.size());
+    std::vector<std::uint32_t> matched;
+    std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>> pending;
+    std::vector<std::uint32_t> start{0};
+    close(start);
+    pending.emplace_back(index_.root(), std::move(start));
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> steps;  // child entry, position after its name
+    while (!pending.empty()) {
+      const auto [directory, state] = std::move(pending.back());
+      pending.pop_back();
+      steps.clear();
+      for (std::uint32_t p : state) {
+        if (p == end) continue;
+        if (pattern_[p] == "**") {
+          for (std::uint32_t e : index_.children(directory)) steps.emplace_back(e, p);
+        } else {
+          for_each_candidate(directory, pattern_[p], [&](std::uint32_t e) { steps.emplace_back(e, p + 1); });
+        }
+      }
+      std::sort(steps.begin(), steps.end());
+      for (std::size_t i = 0; i < steps.size();) {
+        const std::uint32_t entry = steps[i].first;
+        std::vector<std::uint32_t> next;
+        for (; i < steps.size() && steps[i].first == entry; ++i) next.push_back(steps[i].second);
+        close(next);
+        if (next.back() == end) matched.push_back(entry);
+        if (index_.is_directory(entry) && next.front() < end) pending.emplace_back(entry, std::move(next));
+      }
+    }
+    return matched;
+  }
+
+ private:
+  bool is_double_star(std::uint32_t p) const { return p < pattern_.size() && pattern_[p] == "**"; }
+
+  // Adds the position after each reachable "**" (it may match no segment),
+  // sorts, and drops what a reachable "**" makes redundant.
+  void close(std::vector<std::uint32_t>& state) const {
+    for (std::size_t i = 0, n = state.size(); i < n; ++i) {
+      if (is_double_star(state[i])) state.push_back(state[i] + 1);
+    }
+    std::sort(state.begin(), state.end());
+    state.erase(std::unique(state.begin(), state.end()), state.end());
+    for (std::size_t i = state.size(); i-- > 0;) {
+      if (is_double_star(state[i])) {
+        state.erase(state.begin(), state.begin() + static_cast<std::ptrdiff_t>(i));
+        break;
+      }
+    }
+  }
+
+  // The children of directory whose names match segment. A match begins with
+  // the bytes before the segment's first wildcard and ends with those after
+  // its last one, so the smaller of the two name ranges is tested.
+  template <class Visit>
+  void for_each_candidate(std::uint32_t directory, std::string_view segment, Visit&& visit) const {
+    if (!is_glob(segment)) {
+      for (std::uint32_t e : index_.children_named(directory, segment)) visit(e);
+      return;
+    }
+    const auto head = index_.children_with_prefix(directory, segment.substr(0, segment.find_first_of("*?")));
+    const std::string_view tail = segment.substr(segment.find_last_of("*?") + 1);
+    const auto by_tail = tail.empty() ? head : index_.children_with_suffix(directory, tail);
+    for (std::uint32_t e : by_tail.size() < head.size() ? by_tail : head) {
+      if (glob_match_segment(segment, index_.name(e))) visit(e);
+    }
+  }
+
+  const PathIndex& index_;
+  std::vector<std::string_view> pattern_;
+};
+
+// Pieces of a pattern segment hold no '*'; a '?' matches any one byte.
+bool piece_matches_at(std::string_view text, std::string_view piece) {
+  for (std::size_t i = 0; i < piece.size(); ++i) {
+    if (piece[i] != '?' && piece[i] != text[i]) return false;
+  }
+  return true;
+}
+
+// The first occurrence of a literal piece. Long pieces go through
+// Knuth-Morris-Pratt, so a piece that nearly matches everywhere still costs
+// one pass over the text.
+std::size_t find_literal(std::string_view text, std::string_view piece) {
+  constexpr std::size_t kShortPiece = 16;
+  if (piece.size() <= kShortPiece) return text.find(piece);
+  std::vector<std::size_t> border(piece.size(), 0);
+  for (std::size_t i = 1, k = 0; i < piece.size(); ++i) {
+    while (k > 0 && piece[i] != piece[k]) k = border[k - 1];
+    if (piece[i] == piece[k]) ++k;
+    border[i] = k;
+  }
+  for (std::size_t i = 0, k = 0; i < text.size(); ++i) {
+    while (k > 0 && text[i] != piece[k]) k = border[k - 1];
+    if (text[i] == piece[k]) ++k;
+    if (k == piece.size()) return i + 1 - k;
+  }
+  return std::string_view::npos;
+}
+
+std::size_t find_piece(std::string_view text, std::string_view piece) {
+  if (piece.size() > text.size()) return std::string_view::npos;
+  if (piece.find('?') == std::string_view::npos) return find_literal(text, piece);
+  for (std::size_t at = 0; at + piece.size() <= text.size(); ++at) {
+    if (piece_matches_at(text.substr(at), piece)) return at;
+  }
+  return std::string_view::npos;
+}
+
+// The byte walk that defines a segment match. A byte equal to the path byte
+// (or '?') is consumed first, so a '*' facing a '*' matches it plainly;
+// otherwise '*' becomes the wildcard to backtrack to.
+bool match_by_backtracking(std::string_view pattern, std::string_view segment) {
+  std::size_t p = 0;
+  std::size_t s = 0;
+  std::size_t star = std::string_view::npos;
+  std::size_t star_s = 0;
+  while (s < segment.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == segment[s])) {
+      ++p;
+      ++s;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p;
+      star_s = s;
+      ++p;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      s = ++star_s;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
 
 }  // namespace
 
@@ -58,28 +218,8 @@ std::vector<std::string_view> expand_resource_pattern(const CheckContext& ctx, s
     if (auto dir = ctx.directories.find(normalized); dir != ctx.directories.end()) return {*dir};
     return {};
   }
-
-  // Snapshot paths are normalized (no backslash), and a path that matches starts
-  // with the pattern's leading literal segments, so only the keys that start
-  // with those bytes are visited.
-  const auto pattern_segments = split_segments(normalized);
-  std::string literal;
-  for (std::size_t i = 0; i < pattern_segments.size() && !is_glob(pattern_segments[i]); ++i) {
-    if (i > 0) literal += '/';
-    literal += pattern_segments[i];
-  }
-  std::set<std::string_view> matched;
-  auto visit = [&](std::string_view path) {
-    if (glob_match_segments(pattern_segments, split_segments(path))) matched.emplace(path);
-  };
-  for (auto it = ctx.files.lower_bound(literal); it != ctx.files.end() && it->first.starts_with(literal); ++it) {
-    visit(it->first);
-  }
-  for (auto it = ctx.directories.lower_bound(literal); it != ctx.directories.end() && it->starts_with(literal);
-       ++it) {
-    visit(*it);
-  }
-  return {matched.begin(), matched.end()};
+  // Snapshot paths are normalized: they hold no backslash to replace.
+  return ctx.paths.sorted_paths(GlobWalk(ctx.paths, split_segments(normalized)).run());
 }
 
 // Whether P[i..] matches S[j..] depends only on (i, j), so the segment lists
@@ -104,30 +244,34 @@ bool glob_match_segments(const std::vector<std::string_view>& pattern, const std
   return below[0] != 0;
 }
 
-// A byte equal to the path byte (or '?') is consumed first, so a '*' facing a
-// '*' matches it plainly; otherwise '*' becomes the wildcard to backtrack to.
+// Without a '*' in the segment every pattern '*' is a wildcard, and the
+// byte walk above comes to this: the pieces between the pattern's '*'s occur
+// in order, the first at the start, the last at the end, each of the others
+// at its leftmost place after the one before (a later place never leaves more
+// room). That takes one pass over the segment instead of one per place a '*'
+// could end.
 bool glob_match_segment(std::string_view pattern, std::string_view segment) {
-  std::size_t p = 0;
-  std::size_t s = 0;
-  std::size_t star = std::string_view::npos;
-  std::size_t star_s = 0;
-  while (s < segment.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == segment[s])) {
-      ++p;
-      ++s;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      star = p;
-      star_s = s;
-      ++p;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      s = ++star_s;
-    } else {
-      return false;
-    }
+  if (segment.find('*') != std::string_view::npos) return match_by_backtracking(pattern, segment);
+  const auto first = pattern.find('*');
+  if (first == std::string_view::npos) return pattern.size() == segment.size() && piece_matches_at(segment, pattern);
+  const auto last = pattern.rfind('*');
+  const std::string_view head = pattern.substr(0, first);
+  const std::string_view tail = pattern.substr(last + 1);
+  if (head.size() + tail.size() > segment.size()) return false;
+  if (!piece_matches_at(segment, head) || !piece_matches_at(segment.substr(segment.size() - tail.size()), tail)) {
+    return false;
   }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
+  std::string_view rest = segment.substr(head.size(), segment.size() - head.size() - tail.size());
+  std::string_view middle = pattern.substr(first + 1, last - first);  // ends with the last '*'
+  for (auto star = middle.find('*'); star != std::string_view::npos; star = middle.find('*')) {
+    const std::string_view piece = middle.substr(0, star);
+    middle.remove_prefix(star + 1);
+    if (piece.empty()) continue;
+    const auto at = find_piece(rest, piece);
+    if (at == std::string_view::npos) return false;
+    rest.remove_prefix(at + piece.size());
+  }
+  return true;
 }
 
 }  // namespace check

@@ -1,0 +1,261 @@
+// The directory tree of a snapshot and the index of its paths by parent and
+// name. The byte order of the directories comes from the tree itself: below a
+// directory d, the path of a child c is d/c and the paths under c all begin
+// with d/c/, so ordering the children's segments, each once as "c" and once
+// as "c/" (standing for its subtree), orders every path below d while
+// comparing only segments.
+
+#include "check/snapshot_tree.h"
+
+#include <algorithm>
+
+namespace check {
+
+namespace {
+
+// Byte order of the texts read from their last byte to their first.
+bool reversed_less(std::string_view a, std::string_view b) {
+  auto i = a.size();
+  auto j = b.size();
+  while (i > 0 && j > 0) {
+    auto x = static_cast<unsigned char>(a[--i]);
+    auto y = static_cast<unsigned char>(b[--j]);
+    if (x != y) return x < y;
+  }
+  return i == 0 && j > 0;
+}
+
+std::string_view last_segment(std::string_view path) {
+  auto slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// A child's own path ("c") or its subtree ("c/" and everything after it).
+struct OrderItem {
+  std::uint32_t node;
+  bool subtree;
+};
+
+// The order of segment + (subtree ? "/" : "") in bytes; a segment holds no
+// '/', so the two texts differ at the latest one byte after the shorter
+// segment.
+bool item_less(std::string_view a, bool a_slash, std::string_view b, bool b_slash) {
+  const std::size_t n = std::min(a.size(), b.size());
+  if (int c = a.substr(0, n).compare(b.substr(0, n)); c != 0) return c < 0;
+  if (a.size() == b.size()) return !a_slash && b_slash;
+  if (a.size() < b.size()) return !a_slash || '/' < static_cast<unsigned char>(b[n]);
+  return b_slash && static_cast<unsigned char>(a[n]) < '/';
+}
+
+}  // namespace
+
+DirectorySet::DirectorySet(std::initializer_list<std::string_view> paths) : paths_(paths) {
+  std::sort(paths_.begin(), paths_.end());
+  paths_.erase(std::unique(paths_.begin(), paths_.end()), paths_.end());
+  parents_.reserve(paths_.size());
+  for (std::string_view p : paths_) {
+    auto slash = p.rfind('/');
+    auto it = slash == std::string_view::npos ? end() : find(p.substr(0, slash));
+    parents_.push_back(it == end() ? kNone : static_cast<std::uint32_t>(it - begin()));
+  }
+}
+
+DirectorySet::const_iterator DirectorySet::lower_bound(std::string_view path) const {
+  return std::lower_bound(paths_.begin(), paths_.end(), path);
+}
+
+DirectorySet::const_iterator DirectorySet::find(std::string_view path) const {
+  auto it = lower_bound(path);
+  return it != end() && *it == path ? it : end();
+}
+
+std::string_view DirectorySet::name(std::uint32_t i) const { return last_segment(paths_[i]); }
+
+DirectoryTreeBuilder::DirectoryTreeBuilder() : nodes_{Node{DirectorySet::kNone, {}, {}}} {}
+
+void DirectoryTreeBuilder::add(std::string_view path, bool path_is_directory) {
+  std::uint32_t node = 0;
+  auto descend = [&](std::string_view segment, std::string_view full) {
+    auto [it, added] = children_.try_emplace({node, segment}, static_cast<std::uint32_t>(nodes_.size()));
+    if (added) nodes_.push_back(Node{node, full, segment});
+    node = it->second;
+  };
+  for (std::size_t start = 0;;) {
+    const auto slash = path.find('/', start);
+    if (slash == std::string_view::npos) {
+      if (path_is_directory) descend(path.substr(start), path);
+      return;
+    }
+    descend(path.substr(start, slash - start), path.substr(0, slash));
+    start = slash + 1;
+  }
+}
+
+bool DirectoryTreeBuilder::contains(std::string_view path) const {
+  std::uint32_t node = 0;
+  for (std::size_t start = 0;;) {
+    const auto slash = path.find('/', start);
+    auto it = children_.find({node, path.substr(start, slash == std::string_view::npos ? slash : slash - start)});
+    if (it == children_.end()) return false;
+    node = it->second;
+    if (slash == std::string_view::npos) return true;
+    start = slash + 1;
+  }
+}
+
+DirectorySet DirectoryTreeBuilder::finish() && {
+  const std::size_t n = nodes_.size();
+  // The map holds the children grouped by parent, each group by segment.
+  std::vector<std::uint32_t> first(n + 1, 0);
+  std::vector<std::uint32_t> kids;
+  kids.reserve(children_.size());
+  for (const auto& [key, child] : children_) {
+    ++first[key.first + 1];
+    kids.push_back(child);
+  }
+  children_.clear();
+  for (std::size_t i = 0; i < n; ++i) first[i + 1] += first[i];
+
+  // A stack of items instead of recursion: a deep tree must not cost depth on
+  // the call stack. The items of one directory go on in reverse order, so the
+  // smallest comes off first and its subtree before its next sibling.
+  std::vector<OrderItem> stack;
+  std::vector<OrderItem> items;
+  auto push_children = [&](std::uint32_t u) {
+    items.clear();
+    for (auto k = first[u]; k < first[u + 1]; ++k) {
+      const std::uint32_t c = kids[k];
+      items.push_back({c, false});
+      if (first[c] < first[c + 1]) items.push_back({c, true});
+    }
+    std::sort(items.begin(), items.end(), [&](const OrderItem& a, const OrderItem& b) {
+      return item_less(nodes_[a.node].segment, a.subtree, nodes_[b.node].segment, b.subtree);
+    });
+    stack.insert(stack.end(), items.rbegin(), items.rend());
+  };
+
+  DirectorySet set;
+  set.paths_.reserve(n - 1);
+  set.parents_.reserve(n - 1);
+  std::vector<std::uint32_t> order(n, DirectorySet::kNone);
+  push_children(0);
+  while (!stack.empty()) {
+    const OrderItem item = stack.back();
+    stack.pop_back();
+    if (item.subtree) {
+      push_children(item.node);
+      continue;
+    }
+    // A parent's own path sorts before its subtree, so its place is known.
+    const Node& node = nodes_[item.node];
+    order[item.node] = static_cast<std::uint32_t>(set.paths_.size());
+    set.paths_.push_back(node.path);
+    set.parents_.push_back(node.parent == 0 ? DirectorySet::kNone : order[node.parent]);
+  }
+  return set;
+}
+
+PathIndex::PathIndex(const DirectorySet& directories, const SnapshotFileMap& files)
+    : directory_count_(static_cast<std::uint32_t>(directories.size())) {
+  const std::uint32_t d = directory_count_;
+  const std::size_t total = directories.size() + files.size();
+  names_.reserve(total);
+  paths_.reserve(total);
+  std::vector<std::uint32_t> groups;  // the directory (or root d) each entry sits in
+  groups.reserve(total);
+  for (std::uint32_t i = 0; i < d; ++i) {
+    names_.push_back(directories.name(i));
+    paths_.push_back(directories.path(i));
+    const auto parent = directories.parent(i);
+    groups.push_back(parent == DirectorySet::kNone ? d : parent);
+  }
+
+  // A file sorts just before the first directory not less than it, or equals
+  // it; files that land before the same directory keep their key order.
+  ranks_.assign(total, 0);
+  std::uint32_t rank = 0;
+  std::uint32_t next_directory = 0;
+  std::uint32_t entry = d;
+  for (const auto& [key, content] : files) {
+    std::string_view path = key;
+    const auto slash = path.rfind('/');
+    std::uint32_t group = d;
+    if (slash != std::string_view::npos) {
+      auto parent = directories.find(path.substr(0, slash));
+      if (parent != directories.end()) group = static_cast<std::uint32_t>(parent - directories.begin());
+    }
+    names_.push_back(last_segment(path));
+    paths_.push_back(path);
+    groups.push_back(group);
+    const auto at = static_cast<std::uint32_t>(directories.lower_bound(path) - directories.begin());
+    for (; next_directory < at; ++next_directory) ranks_[next_directory] = rank++;
+    if (at < d && directories.path(at) == path) {
+      ranks_[next_directory++] = rank;
+    }
+    ranks_[entry++] = rank++;
+  }
+  for (; next_directory < d; ++next_directory) ranks_[next_directory] = rank++;
+
+  group_start_.assign(static_cast<std::size_t>(d) + 2, 0);
+  for (auto g : groups) ++group_start_[g + 1];
+  for (std::size_t g = 0; g + 1 < group_start_.size(); ++g) group_start_[g + 1] += group_start_[g];
+  by_name_.resize(total);
+  {
+    std::vector<std::uint32_t> fill(group_start_.begin(), group_start_.end() - 1);
+    for (std::uint32_t e = 0; e < total; ++e) by_name_[fill[groups[e]]++] = e;
+  }
+  by_reversed_name_ = by_name_;
+  for (std::size_t g = 0; g + 1 < group_start_.size(); ++g) {
+    auto first = group_start_[g];
+    auto last = group_start_[g + 1];
+    if (last - first < 2) continue;
+    std::sort(by_name_.begin() + first, by_name_.begin() + last,
+              [&](std::uint32_t a, std::uint32_t b) { return names_[a] < names_[b]; });
+    std::sort(by_reversed_name_.begin() + first, by_reversed_name_.begin() + last,
+              [&](std::uint32_t a, std::uint32_t b) { return reversed_less(names_[a], names_[b]); });
+  }
+}
+
+std::span<const std::uint32_t> PathIndex::children(std::uint32_t directory) const {
+  if (group_start_.empty()) return {};
+  return {by_name_.data() + group_start_[directory], by_name_.data() + group_start_[directory + 1]};
+}
+
+std::span<const std::uint32_t> PathIndex::children_named(std::uint32_t directory, std::string_view name) const {
+  auto all = children(directory);
+  auto lo = std::partition_point(all.begin(), all.end(), [&](std::uint32_t e) { return names_[e] < name; });
+  auto hi = std::partition_point(lo, all.end(), [&](std::uint32_t e) { return names_[e] == name; });
+  return {lo, hi};
+}
+
+std::span<const std::uint32_t> PathIndex::children_with_prefix(std::uint32_t directory,
+                                                               std::string_view prefix) const {
+  auto all = children(directory);
+  auto lo = std::partition_point(all.begin(), all.end(), [&](std::uint32_t e) { return names_[e] < prefix; });
+  auto hi = std::partition_point(lo, all.end(), [&](std::uint32_t e) { return names_[e].starts_with(prefix); });
+  return {lo, hi};
+}
+
+std::span<const std::uint32_t> PathIndex::children_with_suffix(std::uint32_t directory,
+                                                               std::string_view suffix) const {
+  if (group_start_.empty()) return {};
+  std::span<const std::uint32_t> all{by_reversed_name_.data() + group_start_[directory],
+                                     by_reversed_name_.data() + group_start_[directory + 1]};
+  auto lo = std::partition_point(all.begin(), all.end(),
+                                 [&](std::uint32_t e) { return reversed_less(names_[e], suffix); });
+  auto hi = std::partition_point(lo, all.end(), [&](std::uint32_t e) { return names_[e].ends_with(suffix); });
+  return {lo, hi};
+}
+
+std::vector<std::string_view> PathIndex::sorted_paths(std::vector<std::uint32_t> entries) const {
+  std::sort(entries.begin(), entries.end(), [&](std::uint32_t a, std::uint32_t b) { return ranks_[a] < ranks_[b]; });
+  entries.erase(std::unique(entries.begin(), entries.end(),
+                            [&](std::uint32_t a, std::uint32_t b) { return ranks_[a] == ranks_[b]; }),
+                entries.end());
+  std::vector<std::string_view> out;
+  out.reserve(entries.size());
+  for (auto e : entries) out.push_back(paths_[e]);
+  return out;
+}
+
+}  // namespace check

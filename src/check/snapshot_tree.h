@@ -1,0 +1,111 @@
+#pragma once
+// The directories of a snapshot in ascending byte order, with each one's
+// parent, and an index of every file and directory under its parent by name
+// for the glob walk. Both hold views into the texts of the check context.
+// Building them never compares two long paths that share a long prefix: a
+// path n segments deep costs time and memory in its length, not its square.
+
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace check {
+
+using SnapshotFileMap = std::map<std::string, std::optional<std::string>, std::less<>>;
+
+// An ordered set of directory paths, read like a std::set of views. Every
+// member's parent (the text before its last '/') is a member too when the
+// set comes from a snapshot.
+class DirectorySet {
+ public:
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+  using value_type = std::string_view;
+  using const_iterator = std::vector<std::string_view>::const_iterator;
+  using iterator = const_iterator;
+
+  DirectorySet() = default;
+  // Any paths, in any order; for small literal sets.
+  DirectorySet(std::initializer_list<std::string_view> paths);
+
+  const_iterator begin() const { return paths_.begin(); }
+  const_iterator end() const { return paths_.end(); }
+  std::size_t size() const { return paths_.size(); }
+  bool empty() const { return paths_.empty(); }
+  const_iterator lower_bound(std::string_view path) const;
+  const_iterator find(std::string_view path) const;
+  bool contains(std::string_view path) const { return find(path) != end(); }
+  bool operator==(const DirectorySet& other) const { return paths_ == other.paths_; }
+
+  std::string_view path(std::uint32_t i) const { return paths_[i]; }
+  // The index of the parent directory, or kNone.
+  std::uint32_t parent(std::uint32_t i) const { return parents_[i]; }
+  // The last segment (empty for the "a/" of "a//b").
+  std::string_view name(std::uint32_t i) const;
+
+ private:
+  friend class DirectoryTreeBuilder;
+  std::vector<std::string_view> paths_;
+  std::vector<std::uint32_t> parents_;
+};
+
+// Collects directories as a tree of (parent, segment) nodes, so adding a path
+// costs one lookup of each of its segments, then lays them out in byte order.
+// The views handed in must outlive the set.
+class DirectoryTreeBuilder {
+ public:
+  DirectoryTreeBuilder();
+  // Every ancestor directory of path, and path itself when it is one.
+  void add(std::string_view path, bool path_is_directory);
+  bool contains(std::string_view path) const;
+  DirectorySet finish() &&;
+
+ private:
+  struct Node {
+    std::uint32_t parent;
+    std::string_view path;
+    std::string_view segment;
+  };
+  std::vector<Node> nodes_;  // nodes_[0] is the snapshot root
+  std::map<std::pair<std::uint32_t, std::string_view>, std::uint32_t> children_;
+};
+
+// Every file and directory of a snapshot as an entry under its parent
+// directory (or the root). Entries 0 to D-1 are the directories by their
+// index in the DirectorySet, the next ones the files in key order.
+class PathIndex {
+ public:
+  PathIndex() = default;
+  PathIndex(const DirectorySet& directories, const SnapshotFileMap& files);
+
+  // The root's entry number; children() of it are the top-level paths.
+  std::uint32_t root() const { return directory_count_; }
+  bool is_directory(std::uint32_t entry) const { return entry < directory_count_; }
+  std::string_view name(std::uint32_t entry) const { return names_[entry]; }
+
+  // The entries directly inside a directory (or the root), by name.
+  std::span<const std::uint32_t> children(std::uint32_t directory) const;
+  std::span<const std::uint32_t> children_named(std::uint32_t directory, std::string_view name) const;
+  std::span<const std::uint32_t> children_with_prefix(std::uint32_t directory, std::string_view prefix) const;
+  std::span<const std::uint32_t> children_with_suffix(std::uint32_t directory, std::string_view suffix) const;
+
+  // The paths of the entries, unique, in ascending byte order (a path that is
+  // both a file and a directory once).
+  std::vector<std::string_view> sorted_paths(std::vector<std::uint32_t> entries) const;
+
+ private:
+  std::uint32_t directory_count_ = 0;
+  std::vector<std::string_view> names_;
+  std::vector<std::string_view> paths_;
+  std::vector<std::uint32_t> ranks_;        // byte order of the paths; equal paths share one
+  std::vector<std::uint32_t> group_start_;  // per directory and the root, into the two orders
+  std::vector<std::uint32_t> by_name_;
+  std::vector<std::uint32_t> by_reversed_name_;
+};
+
+}  // namespace check
