@@ -148,33 +148,6 @@ std::size_t find_piece(std::string_view text, std::string_view piece) {
   return std::string_view::npos;
 }
 
-// The byte walk that defines a segment match. A byte equal to the path byte
-// (or '?') is consumed first, so a '*' facing a '*' matches it plainly;
-// otherwise '*' becomes the wildcard to backtrack to.
-bool match_by_backtracking(std::string_view pattern, std::string_view segment) {
-  std::size_t p = 0;
-  std::size_t s = 0;
-  std::size_t star = std::string_view::npos;
-  std::size_t star_s = 0;
-  while (s < segment.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == segment[s])) {
-      ++p;
-      ++s;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      star = p;
-      star_s = s;
-      ++p;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      s = ++star_s;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
-
 }  // namespace
 
 std::vector<std::string_view> split_segments(std::string_view s) {
@@ -245,13 +218,13 @@ bool glob_match_segments(const std::vector<std::string_view>& pattern, const std
 }
 
 // Without a '*' in the segment every pattern '*' is a wildcard, and the
-// byte walk above comes to this: the pieces between the pattern's '*'s occur
+// byte walk (glob_match_segment_by_walk) comes to this: the pieces between the pattern's '*'s occur
 // in order, the first at the start, the last at the end, each of the others
 // at its leftmost place after the one before (a later place never leaves more
 // room). That takes one pass over the segment instead of one per place a '*'
 // could end.
 bool glob_match_segment(std::string_view pattern, std::string_view segment) {
-  if (segment.find('*') != std::string_view::npos) return match_by_backtracking(pattern, segment);
+  if (segment.find('*') != std::string_view::npos) return glob_match_segment_by_walk(pattern, segment);
   const auto first = pattern.find('*');
   if (first == std::string_view::npos) return pattern.size() == segment.size() && piece_matches_at(segment, pattern);
   const auto last = pattern.rfind('*');
@@ -272,6 +245,30 @@ bool glob_match_segment(std::string_view pattern, std::string_view segment) {
     rest.remove_prefix(at + piece.size());
   }
   return true;
+}
+
+bool glob_match_segment_by_walk(std::string_view pattern, std::string_view segment) {
+  std::size_t p = 0;
+  std::size_t s = 0;
+  std::size_t star = std::string_view::npos;
+  std::size_t star_s = 0;
+  while (s < segment.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == segment[s])) {
+      ++p;
+      ++s;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p;
+      star_s = s;
+      ++p;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      s = ++star_s;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
 }
 
 }  // namespace check

@@ -25,7 +25,14 @@ std::vector<std::string_view> split_segments(std::string_view s);
 
 bool glob_match_segments(const std::vector<std::string_view>& pattern, const std::vector<std::string_view>& path);
 
-// One pattern segment against one path segment, byte by byte.
+// One pattern segment against one path segment, in one pass over both
+// unless the segment holds a '*'.
 bool glob_match_segment(std::string_view pattern, std::string_view segment);
+
+// The byte walk that defines a segment match: a pattern byte equal to the
+// path byte (or '?') is consumed with it first, so a '*' facing a '*' matches
+// it plainly; otherwise a '*' becomes the wildcard a mismatch backtracks to.
+// It can retry every place a '*' could end, so it is quadratic at worst.
+bool glob_match_segment_by_walk(std::string_view pattern, std::string_view segment);
 
 }  // namespace check

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
+
 #include "check/package.h"
 #include "check/resource_patterns.h"
 #include "check/server_id.h"
@@ -40,6 +43,53 @@ TEST(GlobMatchSegment, Rows) {
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.pattern) + " ~ " + row.segment);
     EXPECT_EQ(glob_match_segment(row.pattern, row.segment), row.match);
+  }
+}
+
+// Every pattern over {a, b, *, ?} and every segment over {a, b, *} up to five
+// bytes: the one-pass match gives what the byte walk gives, including where a
+// '*' of the segment meets a '*' of the pattern.
+TEST(GlobMatchSegment, AgreesWithTheByteWalk) {
+  auto all_texts = [](std::string_view alphabet, std::size_t max_length) {
+    std::vector<std::string> out{""};
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      if (out[i].size() == max_length) continue;
+      for (char c : alphabet) out.push_back(out[i] + c);
+    }
+    return out;
+  };
+  const auto patterns = all_texts("ab*?", 5);
+  const auto segments = all_texts("ab*", 5);
+  for (const auto& pattern : patterns) {
+    for (const auto& segment : segments) {
+      ASSERT_EQ(glob_match_segment(pattern, segment), glob_match_segment_by_walk(pattern, segment))
+          << pattern << " ~ " << segment;
+    }
+  }
+}
+
+TEST(GlobMatchSegment, LongPiecesAndRepeats) {
+  const std::string as(3000, 'a');
+  const struct {
+    std::string pattern;
+    std::string segment;
+    bool match;
+  } rows[] = {
+      {"*" + as + "b*", as + as, false},
+      {"*" + as + "b*", as + as + "b", true},
+      {"*" + as + "*", "x" + as + "y", true},
+      {"*a" + as + "*", as, false},
+      {as + "*" + as, as + as, true},
+      {as + "*" + as, as + as.substr(1), false},  // the head and the tail may not overlap
+      {"*ab*ab*", "abab", true},
+      {"*ab*ab*", "aba", false},
+      {"*a?a*", std::string(500, 'a'), true},
+      {"*a?b*", std::string(500, 'a'), false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.pattern.substr(0, 20) + " ~ " + row.segment.substr(0, 20));
+    EXPECT_EQ(glob_match_segment(row.pattern, row.segment), row.match);
+    EXPECT_EQ(glob_match_segment_by_walk(row.pattern, row.segment), row.match);
   }
 }
 
@@ -127,6 +177,48 @@ TEST(ExpandResourcePattern, Rows) {
   EXPECT_EQ(expand_resource_pattern(ctx, "agents/s*"), V{"agents/sub"});
   EXPECT_EQ(expand_resource_pattern(ctx, "agent/**"), V{});  // a literal prefix of a longer name
   EXPECT_EQ(expand_resource_pattern(ctx, "agent*"), V{"agents"});
+}
+
+// The walk down the tree finds what matching every snapshot path by its
+// segments finds, for random trees and patterns: empty segments, names that
+// are both a file and a directory, names that sort around '/', and "**" at
+// either end and in runs.
+TEST(ExpandResourcePattern, AgreesWithMatchingEveryPath) {
+  static const std::vector<std::string> kNames = {"a", "ab", "a-", "b", "", "a*", "x.yaml", "ax.yaml"};
+  static const std::vector<std::string> kPatternSegments = {"**", "*", "a*", "*b", "?", "a", "*.yaml", "*a*", "",
+                                                           "a?", "**"};
+  std::mt19937 rng(11);
+  for (int round = 0; round < 300; ++round) {
+    host::RecipeFiles snapshot;
+    for (int i = static_cast<int>(rng() % 10); i >= 0; --i) {
+      std::string path = "a";
+      for (int depth = static_cast<int>(rng() % 4); depth > 0; --depth) path += "/" + kNames[rng() % kNames.size()];
+      if (path.back() == '/') path += 'z';
+      if (rng() % 4 == 0) {
+        snapshot.directories.push_back(path);
+      } else {
+        snapshot.files.push_back({path, ""});
+      }
+    }
+    const CheckContext ctx = build_check_context(snapshot);
+    for (int k = 0; k < 10; ++k) {
+      std::string pattern = rng() % 2 ? "a" : "*";
+      for (int depth = static_cast<int>(rng() % 4); depth > 0; --depth) {
+        pattern += "/" + kPatternSegments[rng() % kPatternSegments.size()];
+      }
+      if (pattern.find_first_of("*?") == std::string::npos) pattern += "/*";
+      SCOPED_TRACE(pattern);
+      const auto segments = split_segments(pattern);
+      std::set<std::string_view> expected;
+      for (const auto& [path, content] : ctx.files) {
+        if (glob_match_segments(segments, split_segments(path))) expected.insert(path);
+      }
+      for (std::string_view dir : ctx.directories) {
+        if (glob_match_segments(segments, split_segments(dir))) expected.insert(dir);
+      }
+      ASSERT_EQ(expand_resource_pattern(ctx, pattern), std::vector<std::string_view>(expected.begin(), expected.end()));
+    }
+  }
 }
 
 TEST(PnpmPackageManager, Rows) {
