@@ -31,7 +31,7 @@ import sys
 import tempfile
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-DEFAULT_CONFORMANCE = ROOT.parent / "shared" / "conformance"
+DEFAULT_CONFORMANCE = ROOT / "tests" / "data" / "conformance"
 TARGETS = (
     "json", "yaml", "url", "gate_pattern", "check_json", "check_tree",
     "manifest", "resolve", "render", "identity", "judges",
