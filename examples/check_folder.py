@@ -18,7 +18,7 @@ from pathlib import Path
 from orvane_recipe_check import check_recipe_files_json
 
 
-def read_snapshot(root: Path) -> dict:
+def read_snapshot(root: Path) -> dict[str, object]:
     files = []
     directories = []
     for folder, subfolders, names in os.walk(root):

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numeric>
 #include <set>
+#include <tuple>
 
 #include "judges/reader.h"
 #include "json/writer.h"
@@ -175,13 +177,20 @@ text::Result<JudgeDefinition> normalize_judge_definition(JudgeDefinition d, std:
 }
 
 text::Result<std::vector<ParsedJudge>> parse_judge_definitions(std::vector<host::JudgeSource> sources) {
-  std::stable_sort(sources.begin(), sources.end(),
-                   [](const host::JudgeSource& a, const host::JudgeSource& b) { return a.path < b.path; });
+  // Path order; sources with the same path keep the order they came in. The
+  // position breaks ties instead of std::stable_sort, whose libstdc++ 12 form
+  // calls the deprecated get_temporary_buffer (clang warns at our call).
+  std::vector<std::size_t> order(sources.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::sort(order.begin(), order.end(), [&sources](std::size_t a, std::size_t b) {
+    return std::tie(sources[a].path, a) < std::tie(sources[b].path, b);
+  });
   const yaml::YamlParseOptions options = yaml::default_yaml_options();
   std::set<std::string, std::less<>> names_seen;
   std::vector<ParsedJudge> parsed;
   parsed.reserve(sources.size());
-  for (host::JudgeSource& source : sources) {
+  for (std::size_t index : order) {
+    host::JudgeSource& source = sources[index];
     auto definition = read_judge_definition_yaml(source.content, options);
     if (!definition) {
       return text::unexpected("parsing judge YAML " + source.path + ": " +
