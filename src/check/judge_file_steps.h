@@ -12,6 +12,7 @@
 
 #include "check/context.h"
 #include "json/value.h"
+#include "regex/gate_pattern.h"
 
 namespace check::judge_file {
 
@@ -39,11 +40,12 @@ void check_judge_unknown_fields(CheckContext& ctx, const std::string& path, cons
                                 std::span<const std::string_view> allowed, std::string_view code, std::string_view noun);
 
 // The gate `on` of a judge definition (absent, null, an empty mapping or a
-// list of matchers).
-void check_gate(CheckContext& ctx, const std::string& path, const json::JsonValue* on);
+// list of matchers). One pattern checker serves all judge files of a check.
+void check_gate(CheckContext& ctx, regex::GatePatternChecker& patterns, const std::string& path,
+                const json::JsonValue* on);
 // The regular-expression literals of one match value at on[index].match.field.
-void check_gate_match_value(CheckContext& ctx, const std::string& path, const json::JsonValue& value,
-                            std::string_view field, std::size_t index);
+void check_gate_match_value(CheckContext& ctx, regex::GatePatternChecker& patterns, const std::string& path,
+                            const json::JsonValue& value, std::string_view field, std::size_t index);
 // The model settings `llm` of a judge definition.
 void check_llm(CheckContext& ctx, const std::string& path, const json::JsonObject& judge);
 

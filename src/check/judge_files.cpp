@@ -105,7 +105,7 @@ void check_instructions(CheckContext& ctx, const std::string& path, const json::
 }
 
 // Checks one judge file; returns its name when the name passed.
-std::optional<std::string> check_file(CheckContext& ctx, const std::string& path,
+std::optional<std::string> check_file(CheckContext& ctx, regex::GatePatternChecker& patterns, const std::string& path,
                                       const std::optional<std::string>& content) {
   if (!content) {
     push(ctx, path, kUnreadable);
@@ -128,7 +128,7 @@ std::optional<std::string> check_file(CheckContext& ctx, const std::string& path
   std::optional<std::string> name = check_name(ctx, path, judge);
   check_description(ctx, path, member(judge, "description"));
   check_instructions(ctx, path, member(judge, "instructions"));
-  check_gate(ctx, path, member(judge, "on"));
+  check_gate(ctx, patterns, path, member(judge, "on"));
   check_llm(ctx, path, judge);
   return name;
 }
@@ -183,8 +183,9 @@ std::uint64_t check_judge_files(CheckContext& ctx) {
   const std::vector<std::string> paths = judge_file_paths(ctx);
   // The names that passed, by file, in path order.
   std::vector<std::pair<const std::string*, std::string>> named;
+  regex::GatePatternChecker patterns;
   for (const std::string& path : paths) {
-    auto name = judge_file::check_file(ctx, path, ctx.files.find(path)->second);
+    auto name = judge_file::check_file(ctx, patterns, path, ctx.files.find(path)->second);
     if (name) named.emplace_back(&path, std::move(*name));
   }
   // JudgeNameIndex: each name with the first file that declared it.

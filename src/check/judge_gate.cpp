@@ -47,7 +47,8 @@ bool is_platform_owned(std::string_view field) {
   return (dot == std::string_view::npos ? field : field.substr(dot + 1)) == "pattern_id";
 }
 
-void check_matcher(CheckContext& ctx, const std::string& path, const json::JsonValue& entry, std::size_t index) {
+void check_matcher(CheckContext& ctx, regex::GatePatternChecker& patterns, const std::string& path,
+                   const json::JsonValue& entry, std::size_t index) {
   const std::string at = std::to_string(index);
   if (!entry.is_object()) {
     push(ctx, path, kMatcherInvalid, {at});
@@ -73,27 +74,30 @@ void check_matcher(CheckContext& ctx, const std::string& path, const json::JsonV
     } else if (is_platform_owned(field)) {
       push(ctx, path, kMatchFieldProhibited, {at, field});
     }
-    check_gate_match_value(ctx, path, value, field, index);
+    check_gate_match_value(ctx, patterns, path, value, field, index);
   }
 }
 
 }  // namespace
 
-void check_gate(CheckContext& ctx, const std::string& path, const json::JsonValue* on) {
+void check_gate(CheckContext& ctx, regex::GatePatternChecker& patterns, const std::string& path,
+                const json::JsonValue* on) {
   if (on == nullptr || on->is_null() || (on->is_object() && on->as_object().empty())) return;
   if (!on->is_array()) {
     push(ctx, path, kOnInvalid);
     return;
   }
   const json::JsonArray& entries = on->as_array();
-  for (std::size_t i = 0; i < entries.size(); ++i) check_matcher(ctx, path, entries[i], i);
+  for (std::size_t i = 0; i < entries.size(); ++i) check_matcher(ctx, patterns, path, entries[i], i);
 }
 
-void check_gate_match_value(CheckContext& ctx, const std::string& path, const json::JsonValue& value,
-                            std::string_view field, std::size_t index) {
+void check_gate_match_value(CheckContext& ctx, regex::GatePatternChecker& patterns, const std::string& path,
+                            const json::JsonValue& value, std::string_view field, std::size_t index) {
   // Lists nest no deeper than the YAML reader's nesting limit.
   if (value.is_array()) {
-    for (const json::JsonValue& item : value.as_array()) check_gate_match_value(ctx, path, item, field, index);
+    for (const json::JsonValue& item : value.as_array()) {
+      check_gate_match_value(ctx, patterns, path, item, field, index);
+    }
     return;
   }
   if (!value.is_string()) return;
@@ -110,7 +114,7 @@ void check_gate_match_value(CheckContext& ctx, const std::string& path, const js
     push(ctx, path, kRegexFlags, {at, field, inner});
     return;
   }
-  if (auto compiled = regex::check_gate_pattern(parts->pattern, *switches); !compiled) {
+  if (auto compiled = patterns.check(parts->pattern, *switches); !compiled) {
     push(ctx, path, kRegexInvalid, {at, field, literal, compiled.error()});
   }
 }

@@ -96,7 +96,7 @@ std::string_view last_segment(std::string_view path) {
   return dot == std::string_view::npos ? path : path.substr(dot + 1);
 }
 
-text::Result<void> check_matcher(const json::JsonValue& entry) {
+text::Result<void> check_matcher(const json::JsonValue& entry, regex::GatePatternChecker& patterns) {
   const json::JsonValue* event = entry.find("event");
   if (event == nullptr || !event->is_string()) return fail_gate("each `on` entry must be `{ event, match? }`");
   const std::string& kind = event->as_string();
@@ -116,22 +116,23 @@ text::Result<void> check_matcher(const json::JsonValue& entry) {
                        " is automatic platform context; gate on conversation content");
     }
     if (last_segment(path) == "pattern_id") return fail_gate("judge gate must not reference pattern_id");
-    if (auto r = check_gate_regex_value(value); !r) return r;
+    if (auto r = check_gate_regex_value(value, patterns); !r) return r;
   }
   return {};
 }
 
-text::Result<void> check_gate(const json::JsonValue& on) {
+text::Result<void> check_gate(const json::JsonValue& on, regex::GatePatternChecker& patterns) {
   if (on.is_object() && on.as_object().empty()) return {};
   if (!on.is_array()) return fail_gate("judge `on` must be a list of event matchers");
   for (const json::JsonValue& entry : on.as_array()) {
-    if (auto r = check_matcher(entry); !r) return r;
+    if (auto r = check_matcher(entry, patterns); !r) return r;
   }
   return {};
 }
 
 // Every rule after the gate's null has become the empty mapping.
-text::Result<void> check_definition(const JudgeDefinition& d, std::string_view label) {
+text::Result<void> check_definition(const JudgeDefinition& d, std::string_view label,
+                                    regex::GatePatternChecker& patterns) {
   if (text::is_blank(d.name)) return fail(label, "has an empty judge name");
   if (!text::is_kebab_case(d.name)) return fail(label, "judge name must use lowercase kebab-case");
   if (text::char_count(d.name) > kMaxNameChars) return fail(label, "has a judge name longer than 255 characters");
@@ -140,15 +141,15 @@ text::Result<void> check_definition(const JudgeDefinition& d, std::string_view l
   }
   if (!d.instructions || text::is_blank(*d.instructions)) return fail(label, "has empty instructions");
   if (auto r = check_llm(d.llm, label); !r) return r;
-  return check_gate(d.on);
+  return check_gate(d.on, patterns);
 }
 
 }  // namespace
 
-text::Result<void> check_gate_regex_value(const json::JsonValue& value) {
+text::Result<void> check_gate_regex_value(const json::JsonValue& value, regex::GatePatternChecker& patterns) {
   if (value.is_array()) {
     for (const json::JsonValue& item : value.as_array()) {
-      if (auto r = check_gate_regex_value(item); !r) return r;
+      if (auto r = check_gate_regex_value(item, patterns); !r) return r;
     }
     return {};
   }
@@ -164,15 +165,16 @@ text::Result<void> check_gate_regex_value(const json::JsonValue& value) {
     }
     return fail_gate("duplicate regex flag in " + text::escaped_form(literal));
   }
-  if (auto r = regex::check_gate_pattern(parts->pattern, *switches); !r) {
+  if (auto r = patterns.check(parts->pattern, *switches); !r) {
     return fail_gate("invalid regex " + text::escaped_form(literal) + ": " + r.error());
   }
   return {};
 }
 
-text::Result<JudgeDefinition> normalize_judge_definition(JudgeDefinition d, std::string_view label) {
+text::Result<JudgeDefinition> normalize_judge_definition(JudgeDefinition d, std::string_view label,
+                                                         regex::GatePatternChecker& patterns) {
   if (d.on.is_null()) d.on = json::JsonValue(json::JsonObject{});
-  if (auto r = check_definition(d, label); !r) return text::unexpected(std::move(r.error()));
+  if (auto r = check_definition(d, label, patterns); !r) return text::unexpected(std::move(r.error()));
   return d;
 }
 
@@ -189,6 +191,7 @@ text::Result<std::vector<ParsedJudge>> parse_judge_definitions(std::vector<host:
   std::set<std::string, std::less<>> names_seen;
   std::vector<ParsedJudge> parsed;
   parsed.reserve(sources.size());
+  regex::GatePatternChecker patterns;
   for (std::size_t index : order) {
     host::JudgeSource& source = sources[index];
     auto definition = read_judge_definition_yaml(source.content, options);
@@ -196,7 +199,7 @@ text::Result<std::vector<ParsedJudge>> parse_judge_definitions(std::vector<host:
       return text::unexpected("parsing judge YAML " + source.path + ": " +
                               yaml::yaml_error_text(definition.error(), source.content));
     }
-    auto normalized = normalize_judge_definition(std::move(*definition), "judge YAML " + source.path);
+    auto normalized = normalize_judge_definition(std::move(*definition), "judge YAML " + source.path, patterns);
     if (!normalized) return text::unexpected(std::move(normalized.error()));
     if (!names_seen.insert(normalized->name).second) {
       return text::unexpected("duplicate judge name " + text::escaped_form(normalized->name));

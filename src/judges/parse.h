@@ -11,6 +11,7 @@
 #include "host/records.h"
 #include "json/value.h"
 #include "judges/records.h"
+#include "regex/gate_pattern.h"
 #include "text/result.h"
 
 namespace judges {
@@ -27,10 +28,12 @@ void write_parsed_judge_json(std::string& out, const ParsedJudge& judge);
 
 // The field rules of one definition, tested in a fixed order; a null gate
 // becomes the empty mapping. label is "judge YAML <path>", which starts
-// every message but those about the gate.
-text::Result<JudgeDefinition> normalize_judge_definition(JudgeDefinition definition, std::string_view label);
+// every message but those about the gate. One pattern checker serves all
+// sources of a parse.
+text::Result<JudgeDefinition> normalize_judge_definition(JudgeDefinition definition, std::string_view label,
+                                                         regex::GatePatternChecker& patterns);
 // The regular-expression literals (/pattern/flags) inside one gate match
 // value, lists of lists included.
-text::Result<void> check_gate_regex_value(const json::JsonValue& value);
+text::Result<void> check_gate_regex_value(const json::JsonValue& value, regex::GatePatternChecker& patterns);
 
 }  // namespace judges

@@ -1,17 +1,17 @@
 // The compile check of a gate pattern over RE2. RE2 says what went wrong (an
 // error code and the offending fragment); this file turns that into our
 // failure text: where in the pattern it went wrong and a short reason. It
-// also enforces our nesting limit, which RE2 does not have. This is the only
-// file that includes RE2.
+// also enforces our nesting limit, which RE2 does not have, and keeps RE2
+// from starting on a pattern certain to pass the size limit.
 
 #include "regex/gate_pattern.h"
-
-#include <re2/re2.h>
 
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
+#include "regex/compiler.h"
 #include "regex/failure_text.h"
 #include "regex/group_scan.h"
 #include "text/unicode.h"
@@ -20,20 +20,7 @@ namespace regex {
 
 namespace {
 
-// RE2 gives two thirds of max_mem to the forward program, the only one a
-// compile check builds, so this gives that program exactly our limit.
-constexpr long long kMaxMem = kGateProgramLimit * 3 / 2;
-// RE2 has no multi-line switch outside its POSIX syntax, which would lose
-// the Perl classes, non-greedy operators and \p{...}; a leading flag group
-// sets it for the whole pattern instead.
-constexpr std::string_view kMultiLinePrefix = "(?m)";
 constexpr int kMaxRepeat = 1000;  // RE2's limit on counted repetition
-
-struct Failure {
-  RE2::ErrorCode code = RE2::NoError;
-  std::string arg;
-  bool operator==(const Failure&) const = default;
-};
 
 // The reason shown for each RE2 failure when nothing more specific applies.
 struct ReasonRow {
@@ -62,7 +49,8 @@ constexpr std::string_view kLookAround =
 constexpr std::string_view kBackreference = "backreferences are not supported";
 constexpr std::string_view kNestingTooDeep = "group nesting exceeds the limit of 250";
 constexpr std::string_view kSizeLimit = "Compiled regex exceeds size limit of 10485760 bytes.";
-static_assert(kGateNestingLimit == 250 && kGateProgramLimit == 10485760,
+constexpr std::string_view kTotalLimit = "Compiled gate regexes exceed total size limit of 10485760 bytes.";
+static_assert(kGateNestingLimit == 250 && kGateProgramLimit == 10485760 && kGateTotalLimit == 10485760,
               "the failure texts above spell out the limits");
 
 std::string_view default_reason(RE2::ErrorCode code) {
@@ -72,51 +60,18 @@ std::string_view default_reason(RE2::ErrorCode code) {
   return "invalid pattern";
 }
 
-class Compiler {
- public:
-  explicit Compiler(const GatePatternFlags& flags) : multi_line_(flags.multi_line) {
-    options_.set_log_errors(false);
-    options_.set_encoding(RE2::Options::EncodingUTF8);
-    options_.set_case_sensitive(!flags.case_insensitive);
-    options_.set_dot_nl(flags.dot_matches_new_line);
-    options_.set_max_mem(kMaxMem);
-    // Searching for where a parse failure lies only needs RE2's parser:
-    // with no memory for a program, a prefix that parses stops right after
-    // parsing (as too large) instead of building a program of up to 10 MiB.
-    parse_options_ = options_;
-    parse_options_.set_max_mem(kParseOnlyMaxMem);
-  }
-
-  Failure run(std::string_view pattern) const { return compile(pattern, options_); }
-  Failure parse(std::string_view pattern) const { return compile(pattern, parse_options_); }
-
- private:
-  // Small enough that the forward program gets no room at all, but not zero,
-  // which RE2 reads as its default budget.
-  static constexpr long long kParseOnlyMaxMem = 3;
-
-  Failure compile(std::string_view pattern, const RE2::Options& options) const {
-    std::string text;
-    if (multi_line_) text.append(kMultiLinePrefix);
-    text.append(pattern);
-    const RE2 re(text, options);
-    return {re.error_code(), re.error_arg()};
-  }
-
-  bool multi_line_;
-  RE2::Options options_;
-  RE2::Options parse_options_;
-};
-
 // RE2 reports the fragment at fault but not where it stands, and the same
 // text may occur earlier where it is harmless (the "\q" inside "\\q\q"). RE2
 // reads from left to right and fails as soon as it has read the fragment, so
 // the fragment ends where the shortest prefix of the pattern that fails the
-// same way ends. Prefixes are cut at character boundaries only.
-std::optional<Span> locate_fragment(const Compiler& compiler, std::string_view pattern,
-                                    const Failure& failure) {
+// same way ends. Prefixes are cut at character boundaries only. A fragment
+// that occurs once needs no search.
+std::optional<Span> locate_fragment(Compiler& compiler, std::string_view pattern, const Failure& failure) {
   const std::string& arg = failure.arg;
   if (arg.empty() || arg.size() > pattern.size()) return std::nullopt;
+  if (const std::size_t at = pattern.find(arg); at != std::string_view::npos && pattern.find(arg, at + 1) == std::string_view::npos) {
+    return Span{at, at + arg.size()};
+  }
   // The first character boundary at or after byte offset i.
   const auto boundary = [pattern](std::size_t i) {
     while (i < pattern.size() && (static_cast<unsigned char>(pattern[i]) & 0xC0) == 0x80) ++i;
@@ -236,7 +191,7 @@ std::size_t first_bad_byte(std::string_view s) {
 }
 
 // Where the pattern goes wrong and why, from RE2's failure on it.
-Located locate(const Compiler& compiler, std::string_view pattern, const Failure& failure,
+Located locate(Compiler& compiler, std::string_view pattern, const Failure& failure,
                const GroupScan& groups) {
   const Span at_end{pattern.size(), pattern.size()};
   const std::string_view reason = default_reason(failure.code);
@@ -283,22 +238,21 @@ Located locate(const Compiler& compiler, std::string_view pattern, const Failure
   }
 }
 
-text::Result<void> parse_failure(const Compiler& compiler, std::string_view pattern,
+text::Result<void> parse_failure(Compiler& compiler, std::string_view pattern,
                                  std::string_view compiled, const Failure& failure,
                                  const GroupScan& groups) {
   const Located where = locate(compiler, compiled, failure, groups);
   return text::unexpected(syntax_failure_text(pattern, where.span, where.reason));
 }
 
-}  // namespace
-
-text::Result<void> check_gate_pattern(std::string_view pattern, const GatePatternFlags& flags) {
-  const Compiler compiler(flags);
+// The check of one pattern not met before.
+text::Result<void> evaluate(std::string_view pattern, const GatePatternFlags& flags, CompileWork& work) {
+  Compiler compiler(flags, work);
   const GroupScan groups = scan_groups(pattern, kGateNestingLimit);
   if (groups.too_deep) {
     // Reading from the left, the group past the limit is the failure unless
     // the pattern already went wrong before it. Only the part before it is
-    // compiled, where the groups still open are expected.
+    // parsed, where the groups still open are expected.
     const std::string_view before = pattern.substr(0, groups.too_deep->start);
     const Failure early = compiler.parse(before);
     if (early.code != RE2::NoError && early.code != RE2::ErrorMissingParen &&
@@ -307,10 +261,44 @@ text::Result<void> check_gate_pattern(std::string_view pattern, const GatePatter
     }
     return text::unexpected(syntax_failure_text(pattern, *groups.too_deep, kNestingTooDeep));
   }
-  const Failure failure = compiler.run(pattern);
-  if (failure.code == RE2::NoError) return {};
-  if (failure.code == RE2::ErrorPatternTooLarge) return text::unexpected(std::string(kSizeLimit));
-  return parse_failure(compiler, pattern, pattern, failure, groups);
+  // A pattern whose program is certain to pass the limit is not compiled:
+  // RE2 would parse all of it, hundreds of ranges for each class escape,
+  // before it found out. Parsing it with cheap stand-ins for the escapes
+  // tells whether it fails sooner.
+  if (compiler.least_instructions(pattern) > kMaxInstructions) {
+    const Failure parsed = compiler.parse(pattern);
+    if (parsed.code == RE2::ErrorPatternTooLarge) return text::unexpected(std::string(kSizeLimit));
+    return parse_failure(compiler, pattern, pattern, parsed, groups);
+  }
+  const std::optional<Failure> failure = compiler.run(pattern);
+  if (!failure) return text::unexpected(std::string(kTotalLimit));
+  if (failure->code == RE2::NoError) return {};
+  if (failure->code == RE2::ErrorPatternTooLarge) return text::unexpected(std::string(kSizeLimit));
+  return parse_failure(compiler, pattern, pattern, *failure, groups);
+}
+
+}  // namespace
+
+struct GatePatternChecker::State {
+  CompileWork work;
+  // Keyed by the switches (one byte) and the pattern.
+  std::unordered_map<std::string, text::Result<void>> results;
+};
+
+GatePatternChecker::GatePatternChecker() : state_(std::make_unique<State>()) {}
+GatePatternChecker::~GatePatternChecker() = default;
+
+text::Result<void> GatePatternChecker::check(std::string_view pattern, const GatePatternFlags& flags) {
+  std::string key(1, static_cast<char>(flags.case_insensitive | flags.multi_line << 1 | flags.dot_matches_new_line << 2));
+  key.append(pattern);
+  if (auto it = state_->results.find(key); it != state_->results.end()) return it->second;
+  text::Result<void> result = evaluate(pattern, flags, state_->work);
+  state_->results.emplace(std::move(key), result);
+  return result;
+}
+
+text::Result<void> check_gate_pattern(std::string_view pattern, const GatePatternFlags& flags) {
+  return GatePatternChecker().check(pattern, flags);
 }
 
 }  // namespace regex

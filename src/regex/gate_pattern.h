@@ -3,7 +3,12 @@
 // program limit of 10485760 bytes and a nesting limit of 250. The compiled
 // expression is only built to prove that it compiles and is then discarded.
 // The syntax is RE2's; one nesting level is one parenthesised group.
+//
+// The patterns checked by one GatePatternChecker share a budget of compile
+// work as large as one program of the size limit, so that many patterns
+// cannot add up to more than one; a pattern met again is not compiled again.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -13,6 +18,7 @@ namespace regex {
 
 inline constexpr long long kGateProgramLimit = 10485760;
 inline constexpr int kGateNestingLimit = 250;
+inline constexpr long long kGateTotalLimit = 10485760;
 
 struct GatePatternFlags {
   bool case_insensitive = false;
@@ -21,7 +27,24 @@ struct GatePatternFlags {
 };
 
 // Success, or the compiler's failure text ("regex parse error:\n    ...\n
-// error: ..." or "Compiled regex exceeds size limit of 10485760 bytes.").
+// error: ..." or "Compiled regex exceeds size limit of 10485760 bytes."),
+// or, once the patterns checked before have spent the budget, "Compiled
+// gate regexes exceed total size limit of 10485760 bytes.".
+class GatePatternChecker {
+ public:
+  GatePatternChecker();
+  ~GatePatternChecker();
+  GatePatternChecker(const GatePatternChecker&) = delete;
+  GatePatternChecker& operator=(const GatePatternChecker&) = delete;
+
+  text::Result<void> check(std::string_view pattern, const GatePatternFlags& flags);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// One pattern checked on its own.
 text::Result<void> check_gate_pattern(std::string_view pattern, const GatePatternFlags& flags);
 
 }  // namespace regex

@@ -36,8 +36,10 @@ std::size_t skip_escape(std::string_view p, std::size_t pos) {
   return pos + 2;
 }
 
-// Offset just past the class that starts with the '[' at pos.
-std::size_t skip_class(std::string_view p, std::size_t pos) {
+// Offset just past the class that starts with the '[' at pos. last_close is
+// the start of the pattern's last ":]": a "[:" past it closes nowhere, which
+// is known without searching the rest of the pattern for each one.
+std::size_t skip_class(std::string_view p, std::size_t pos, std::size_t last_close) {
   const std::size_t n = p.size();
   ++pos;
   if (pos < n && p[pos] == '^') ++pos;
@@ -49,8 +51,8 @@ std::size_t skip_class(std::string_view p, std::size_t pos) {
     if (c == '\\') {
       pos = skip_escape(p, pos);
     } else if (c == '[' && pos + 1 < n && p[pos + 1] == ':') {
-      const std::size_t e = p.find(":]", pos + 2);
-      pos = e == std::string_view::npos ? pos + 1 : e + 2;
+      const bool closes = last_close != std::string_view::npos && last_close >= pos + 2;
+      pos = closes ? p.find(":]", pos + 2) + 2 : pos + 1;
     } else {
       ++pos;
     }
@@ -60,17 +62,34 @@ std::size_t skip_class(std::string_view p, std::size_t pos) {
 
 }  // namespace
 
+GroupOpener read_group_opener(std::string_view p, std::size_t pos) {
+  const std::size_t n = p.size();
+  std::size_t end = pos + 1;
+  if (end < n && p[end] == '?') {
+    ++end;
+    if (p.substr(end, 2) == "P<") {
+      const std::size_t gt = p.find('>', end);
+      return {gt == std::string_view::npos ? n : gt + 1, true};
+    }
+    while (end < n && is_flag_char(p[end])) ++end;
+    if (end < n && p[end] == ')') return {end + 1, false};
+    if (end < n && p[end] == ':') ++end;
+  }
+  return {end, true};
+}
+
 GroupScan scan_groups(std::string_view p, int nesting_limit) {
   GroupScan scan;
   std::vector<Span> open;
   const std::size_t n = p.size();
+  const std::size_t last_close = p.rfind(":]");
   std::size_t pos = 0;
   while (pos < n) {
     const char c = p[pos];
     if (c == '\\') {
       pos = skip_escape(p, pos);
     } else if (c == '[') {
-      pos = skip_class(p, pos);
+      pos = skip_class(p, pos, last_close);
     } else if (c == ')') {
       if (!open.empty()) {
         open.pop_back();
@@ -79,21 +98,12 @@ GroupScan scan_groups(std::string_view p, int nesting_limit) {
       }
       ++pos;
     } else if (c == '(') {
-      std::size_t end = pos + 1;
-      if (end < n && p[end] == '?') {
-        ++end;
-        if (p.substr(end, 2) == "P<") {
-          const std::size_t gt = p.find('>', end);
-          end = gt == std::string_view::npos ? n : gt + 1;
-        } else {
-          while (end < n && is_flag_char(p[end])) ++end;
-          if (end < n && p[end] == ')') {
-            pos = end + 1;  // a flag setting
-            continue;
-          }
-          if (end < n && p[end] == ':') ++end;
-        }
+      const GroupOpener opener = read_group_opener(p, pos);
+      if (!opener.opens_group) {
+        pos = opener.end;
+        continue;
       }
+      const std::size_t end = opener.end;
       open.push_back(Span{pos, end});
       if (!scan.too_deep && open.size() > static_cast<std::size_t>(nesting_limit)) {
         scan.too_deep = open.back();

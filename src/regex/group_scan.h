@@ -27,6 +27,15 @@ struct GroupScan {
   std::optional<Span> first_unopened;
 };
 
+// What the '(' at pos opens: a group, whose opener ("(", "(?:", "(?flags:"
+// or "(?P<name>") ends at end, or a flag setting such as "(?i)", which opens
+// no group and ends at end.
+struct GroupOpener {
+  std::size_t end = 0;
+  bool opens_group = true;
+};
+GroupOpener read_group_opener(std::string_view pattern, std::size_t pos);
+
 // One nesting level is one group: "(", "(?:", "(?flags:" or "(?P<name>"
 // opens a level and ")" closes it. A flag setting such as "(?i)" opens no
 // level. Escapes, \Q...\E runs and character classes are skipped as RE2

@@ -1,0 +1,170 @@
+// The RE2 calls of the gate pattern check. Two kinds of text stand in for a
+// pattern, both read by RE2 exactly as the pattern is:
+//
+//   - a "[:" inside brackets that no ":]" follows is given as "\[:", the same
+//     member without RE2's search of the rest of the pattern for ":]";
+//   - where only parsing matters, a Unicode class escape that RE2 knows is
+//     given as NUL bytes and "\d" of the same length: a valid class member
+//     or atom that ends no range, instead of a class of hundreds of ranges.
+//
+// Only RE2's failures that quote the whole pattern (an unclosed or unopened
+// group) or all of it from an unclosed class on reach across the stand-ins,
+// and those are mapped back to the pattern as written.
+
+#include "regex/compiler.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "regex/pattern_scan.h"
+
+namespace regex {
+
+namespace {
+
+// RE2 has no multi-line switch outside its POSIX syntax, which would lose
+// the Perl classes, non-greedy operators and \p{...}; a leading flag group
+// sets it for the whole pattern instead.
+constexpr std::string_view kMultiLinePrefix = "(?m)";
+// Small enough that the forward program gets no room at all, but not zero,
+// which RE2 reads as its default budget.
+constexpr long long kParseOnlyMaxMem = 3;
+// A program of a lone class escape holds a few instructions besides the
+// class (the match, the unanchored start); a copy of the escape in a larger
+// program adds only the class.
+constexpr std::uint64_t kLoneProgramOverhead = 8;
+
+RE2::Options options_for(const GatePatternFlags& flags) {
+  RE2::Options options;
+  options.set_log_errors(false);
+  options.set_encoding(RE2::Options::EncodingUTF8);
+  options.set_case_sensitive(!flags.case_insensitive);
+  options.set_dot_nl(flags.dot_matches_new_line);
+  options.set_max_mem(kMaxMem);
+  return options;
+}
+
+struct StandIn {
+  std::string text;
+  // Offsets in the original text before which a backslash went in.
+  std::vector<std::size_t> insertions;
+};
+
+StandIn stand_in(std::string_view text, const PatternScan& scan, const std::vector<bool>& cheap) {
+  StandIn out;
+  out.text.reserve(text.size() + scan.unclosed_posix_openers.size());
+  std::size_t copied = 0;
+  std::size_t opener = 0;
+  const auto copy_to = [&](std::size_t end) {
+    // Openers lie outside class escapes, so all of them before end go in here.
+    for (; opener < scan.unclosed_posix_openers.size() && scan.unclosed_posix_openers[opener] < end; ++opener) {
+      const std::size_t at = scan.unclosed_posix_openers[opener];
+      out.text.append(text.substr(copied, at - copied)).push_back('\\');
+      out.insertions.push_back(at);
+      copied = at;
+    }
+    out.text.append(text.substr(copied, end - copied));
+    copied = end;
+  };
+  for (std::size_t i = 0; i < scan.class_escapes.size(); ++i) {
+    if (!cheap[i]) continue;
+    const ClassEscape& escape = scan.class_escapes[i];
+    copy_to(escape.start);
+    out.text.append(escape.end - escape.start - 2, '\0').append("\\d");
+    copied = escape.end;
+  }
+  copy_to(text.size());
+  return out;
+}
+
+// RE2's fragment in terms of the original text.
+std::string original_arg(std::string_view text, const StandIn& given, RE2::ErrorCode code, const std::string& arg) {
+  if (code == RE2::ErrorMissingParen || code == RE2::ErrorUnexpectedParen) return std::string(text);
+  if (code != RE2::ErrorMissingBracket || arg.size() > given.text.size()) return arg;
+  // The class runs to the end; its '[' is no inserted backslash.
+  const std::size_t start = given.text.size() - arg.size();
+  std::size_t before = 0;
+  while (before < given.insertions.size() && given.insertions[before] + before < start) ++before;
+  return std::string(text.substr(start - before));
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> CompileWork::escape_instructions(std::string_view escape) {
+  if (auto it = escapes_.find(escape); it != escapes_.end()) return it->second;
+  std::optional<std::uint64_t> least;
+  for (const bool fold : {false, true}) {
+    GatePatternFlags flags;
+    flags.case_insensitive = fold;
+    const RE2 re(escape, options_for(flags));
+    if (re.error_code() != RE2::NoError) {
+      least.reset();
+      break;
+    }
+    const auto size = static_cast<std::uint64_t>(re.ProgramSize());
+    spend(kClassEscapeWeight + size);
+    const std::uint64_t added = size > kLoneProgramOverhead ? size - kLoneProgramOverhead : 0;
+    least = least ? std::min(*least, added) : added;
+  }
+  escapes_.emplace(std::string(escape), least);
+  return least;
+}
+
+Compiler::Compiler(const GatePatternFlags& flags, CompileWork& work)
+    : multi_line_(flags.multi_line), options_(options_for(flags)), work_(work) {
+  // Searching for where a parse failure lies only needs RE2's parser: with
+  // no memory for a program, a prefix that parses stops right after parsing
+  // (as too large) instead of building a program of up to 10 MiB.
+  parse_options_ = options_;
+  parse_options_.set_max_mem(kParseOnlyMaxMem);
+}
+
+std::optional<Failure> Compiler::call(std::string_view pattern, const RE2::Options& options, bool cheap_escapes,
+                                      std::uint64_t* work) {
+  std::string text;
+  if (multi_line_) text.append(kMultiLinePrefix);
+  text.append(pattern);
+  const PatternScan scan = scan_pattern(text);
+  if (work != nullptr && !work_.can_spend(scan.parse_weight)) return std::nullopt;
+  std::vector<bool> cheap(scan.class_escapes.size(), false);
+  if (cheap_escapes) {
+    for (std::size_t i = 0; i < cheap.size(); ++i) {
+      const ClassEscape& e = scan.class_escapes[i];
+      cheap[i] = work_.escape_instructions(std::string_view(text).substr(e.start, e.end - e.start)).has_value();
+    }
+  }
+  const StandIn given = stand_in(text, scan, cheap);
+  const RE2 re(given.text, options);
+  if (work != nullptr) {
+    *work = scan.parse_weight;
+    if (re.error_code() == RE2::NoError) *work += static_cast<std::uint64_t>(std::max(re.ProgramSize(), 0));
+    if (re.error_code() == RE2::ErrorPatternTooLarge) *work += kMaxInstructions;
+  }
+  return Failure{re.error_code(), original_arg(text, given, re.error_code(), re.error_arg())};
+}
+
+std::optional<Failure> Compiler::run(std::string_view pattern) {
+  std::uint64_t work = 0;
+  std::optional<Failure> failure = call(pattern, options_, false, &work);
+  if (failure) work_.spend(work);
+  return failure;
+}
+
+Failure Compiler::parse(std::string_view pattern) { return *call(pattern, parse_options_, true, nullptr); }
+
+std::uint64_t Compiler::least_instructions(std::string_view pattern) {
+  const PatternScan scan = scan_pattern(pattern);
+  // Escapes are only looked up when the pattern could reach the limit with
+  // every one as large as the largest.
+  std::uint64_t most = 0;
+  for (const ClassEscape& e : scan.class_escapes) most += e.least_copies * kClassEscapeWeight;
+  if (most <= kMaxInstructions) return 0;
+  std::uint64_t least = 0;
+  for (const ClassEscape& e : scan.class_escapes) {
+    if (e.least_copies == 0) continue;
+    least += e.least_copies * work_.escape_instructions(pattern.substr(e.start, e.end - e.start)).value_or(0);
+  }
+  return least;
+}
+
+}  // namespace regex
