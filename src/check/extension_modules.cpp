@@ -3,6 +3,7 @@
 #include "check/extension_modules.h"
 
 #include <array>
+#include <string>
 
 namespace check {
 
@@ -10,10 +11,10 @@ namespace {
 
 // Also the lookup order of index modules.
 constexpr std::array<std::string_view, 6> kModuleExtensions{"ts", "tsx", "js", "jsx", "mjs", "cjs"};
+constexpr std::array<std::string_view, 6> kIndexNames{"index.ts",  "index.tsx", "index.js",
+                                                      "index.jsx", "index.mjs", "index.cjs"};
 
-bool has_module_extension(std::string_view path) {
-  auto slash = path.rfind('/');
-  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+bool has_module_extension(std::string_view name) {
   auto dot = name.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return false;
   auto ext = name.substr(dot + 1);
@@ -25,57 +26,54 @@ bool has_module_extension(std::string_view path) {
 
 }  // namespace
 
-bool is_extension_module(const SnapshotFiles& files, std::string_view path) {
-  return has_module_extension(path) && files.contains(std::string(path));
+bool is_extension_module(const PathIndex& paths, std::uint32_t entry) {
+  const std::uint32_t file = paths.file_with_path_of(entry);
+  return file != PathIndex::kNone && has_module_extension(paths.name(file));
 }
 
-std::optional<std::string> find_index_module(const SnapshotFiles& files, std::string_view directory) {
-  for (auto ext : kModuleExtensions) {
-    std::string candidate(directory);
-    candidate += "/index.";
-    candidate += ext;
-    if (files.contains(candidate)) return candidate;
+std::optional<std::uint32_t> find_index_module(const PathIndex& paths, std::uint32_t directory) {
+  for (auto name : kIndexNames) {
+    for (std::uint32_t e : paths.children_named(directory, name)) {
+      if (!paths.is_directory(e)) return e;
+    }
   }
   return std::nullopt;
 }
 
-std::vector<std::string> resolve_extension_modules(CheckContext& ctx, const std::string& match,
-                                                   std::string_view entry) {
-  std::vector<std::string> modules;
-  if (is_extension_module(ctx.files, match)) {
-    modules.push_back(match);
-  } else if (ctx.directories.contains(match)) {
-    if (auto index = find_index_module(ctx.files, match)) {
-      modules.push_back(std::move(*index));
+std::vector<std::uint32_t> resolve_extension_modules(CheckContext& ctx, std::uint32_t match, std::string_view entry) {
+  const PathIndex& paths = ctx.paths;
+  std::vector<std::uint32_t> modules;
+  const std::uint32_t directory = paths.directory_with_path_of(match);
+  if (is_extension_module(paths, match)) {
+    modules.push_back(paths.file_with_path_of(match));
+  } else if (directory != PathIndex::kNone) {
+    if (auto index = find_index_module(paths, directory)) {
+      modules.push_back(*index);
     } else {
       // Direct child modules, and for each child directory the index module
-      // it would choose; deeper files are not looked at. The files of one
-      // child directory c follow one another, from c + "/" up to c + "0" (the
-      // byte after '/'), so each child directory is looked at once and then
-      // skipped: a deep tree costs one step per child, not one per file.
-      const std::string prefix = match + "/";
-      auto it = ctx.files.lower_bound(prefix);
-      while (it != ctx.files.end() && it->first.starts_with(prefix)) {
-        const std::string& file = it->first;
-        const auto slash = file.find('/', prefix.size());
-        if (slash == std::string::npos) {
-          if (has_module_extension(file)) modules.push_back(file);
-          ++it;
-          continue;
+      // it would choose; deeper files are not looked at.
+      for (std::uint32_t child : paths.children(directory)) {
+        if (!paths.is_directory(child)) {
+          if (has_module_extension(paths.name(child))) modules.push_back(child);
+        } else if (auto index = find_index_module(paths, child)) {
+          modules.push_back(*index);
         }
-        std::string child = file.substr(0, slash);
-        if (auto index = find_index_module(ctx.files, child)) modules.push_back(std::move(*index));
-        child += '0';
-        it = ctx.files.lower_bound(child);
       }
+      modules = paths.sorted_entries(std::move(modules));
     }
   }
   if (modules.empty()) {
-    push_diagnostic(ctx, "package.extensions_non_loadable", match, std::nullopt,
-                    "package.json#vrin.extensions pattern '" + std::string(entry) +
-                        "' matched no loadable extension modules",
-                    "point extension patterns at modules or directories with an index, direct modules, or "
-                    "indexed child directories");
+    // A pattern that matches every directory of a deep tree words this once
+    // per directory: once the report is full the findings are only counted.
+    if (diagnostics_full(ctx)) {
+      leave_out_findings(ctx, 1);
+    } else {
+      push_diagnostic(ctx, "package.extensions_non_loadable", paths.path(match), std::nullopt,
+                      "package.json#vrin.extensions pattern '" + std::string(entry) +
+                          "' matched no loadable extension modules",
+                      "point extension patterns at modules or directories with an index, direct modules, or "
+                      "indexed child directories");
+    }
   }
   return modules;
 }

@@ -177,7 +177,7 @@ std::optional<std::string> validate_resource_pattern(std::string_view pattern) {
   return std::nullopt;
 }
 
-std::vector<std::string_view> expand_resource_pattern(const CheckContext& ctx, std::string_view pattern) {
+std::vector<std::uint32_t> expand_resource_pattern_entries(const CheckContext& ctx, std::string_view pattern) {
   std::string_view trimmed = text::trim_unicode_whitespace(pattern);
   // "./" goes before '\' turns into '/', so ".\agents" keeps its dot.
   while (trimmed.starts_with("./")) trimmed.remove_prefix(2);
@@ -187,12 +187,20 @@ std::vector<std::string_view> expand_resource_pattern(const CheckContext& ctx, s
   }
 
   if (!is_glob(normalized)) {
-    if (auto file = ctx.files.find(normalized); file != ctx.files.end()) return {file->first};
-    if (auto dir = ctx.directories.find(normalized); dir != ctx.directories.end()) return {*dir};
-    return {};
+    const std::uint32_t entry = ctx.paths.find(normalized);
+    if (entry == PathIndex::kNone) return {};
+    return {entry};
   }
   // Snapshot paths are normalized: they hold no backslash to replace.
-  return ctx.paths.sorted_paths(GlobWalk(ctx.paths, split_segments(normalized)).run());
+  return ctx.paths.sorted_entries(GlobWalk(ctx.paths, split_segments(normalized)).run());
+}
+
+std::vector<std::string_view> expand_resource_pattern(const CheckContext& ctx, std::string_view pattern) {
+  auto entries = expand_resource_pattern_entries(ctx, pattern);
+  std::vector<std::string_view> out;
+  out.reserve(entries.size());
+  for (auto e : entries) out.push_back(ctx.paths.path(e));
+  return out;
 }
 
 // Whether P[i..] matches S[j..] depends only on (i, j), so the segment lists

@@ -4,6 +4,7 @@
 // (one byte) and the whole segment "**" (any number of whole segments).
 // Patterns are validated first and then expanded against the snapshot tree.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,8 @@ std::optional<std::string> validate_resource_pattern(std::string_view pattern);
 
 // Every snapshot file and directory the pattern names, unique, ascending.
 std::vector<std::string_view> expand_resource_pattern(const CheckContext& ctx, std::string_view pattern);
+// The same as entries of ctx.paths, one per path.
+std::vector<std::uint32_t> expand_resource_pattern_entries(const CheckContext& ctx, std::string_view pattern);
 
 // The '/'-separated segments of a path, empty ones included.
 std::vector<std::string_view> split_segments(std::string_view s);

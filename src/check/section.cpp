@@ -86,7 +86,7 @@ ResourceList resource_list(const ResourceKind& kind, const json::JsonValue* valu
 
 std::vector<std::string_view> resolve_kind(const ResourceKind& kind, const ResourceList& list, CheckContext& ctx) {
   const std::string name(kind.name);
-  std::set<std::string_view> resolved;
+  PathCollector resolved(ctx.paths);
   if (kind.required && list.entries.empty() && !list.is_explicit) {
     push_package_finding(ctx, "package." + name + "_missing",
                          "Recipe has no package.json#vrin.agents and no conventional agents directory",
@@ -98,20 +98,17 @@ std::vector<std::string_view> resolve_kind(const ResourceKind& kind, const Resou
                            "use paths relative to the recipe directory");
       continue;
     }
-    auto matches = expand_resource_pattern(ctx, entry);
+    auto matches = expand_resource_pattern_entries(ctx, entry);
     if (matches.empty() && (list.is_explicit || kind.required)) {
       push_package_finding(ctx, "package." + name + "_unmatched",
                            "package.json#vrin." + name + " pattern '" + entry + "' matched no files",
                            "update or remove the unmatched resource pattern");
     }
-    for (std::string_view match : matches) {
+    for (std::uint32_t match : matches) {
       if (kind.name == "extensions") {
-        // Every module is a snapshot file: keep the view of its key.
-        for (const auto& module : resolve_extension_modules(ctx, std::string(match), entry)) {
-          resolved.insert(ctx.files.find(module)->first);
-        }
+        for (std::uint32_t module : resolve_extension_modules(ctx, match, entry)) resolved.add(module);
       } else {
-        resolved.insert(match);
+        resolved.add(match);
       }
     }
   }
@@ -119,7 +116,7 @@ std::vector<std::string_view> resolve_kind(const ResourceKind& kind, const Resou
     push_package_finding(ctx, "package." + name + "_missing", "Recipe declares no loadable agents",
                          std::string(kAgentsMissingHelp));
   }
-  return {resolved.begin(), resolved.end()};
+  return std::move(resolved).sorted_paths();
 }
 
 }  // namespace

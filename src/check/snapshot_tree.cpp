@@ -173,6 +173,7 @@ PathIndex::PathIndex(const DirectorySet& directories, const SnapshotFileMap& fil
   // A file sorts just before the first directory not less than it, or equals
   // it; files that land before the same directory keep their key order.
   ranks_.assign(total, 0);
+  twins_.assign(total, kNone);
   std::uint32_t rank = 0;
   std::uint32_t next_directory = 0;
   std::uint32_t entry = d;
@@ -190,6 +191,8 @@ PathIndex::PathIndex(const DirectorySet& directories, const SnapshotFileMap& fil
     const auto at = static_cast<std::uint32_t>(directories.lower_bound(path) - directories.begin());
     for (; next_directory < at; ++next_directory) ranks_[next_directory] = rank++;
     if (at < d && directories.path(at) == path) {
+      twins_[at] = entry;
+      twins_[entry] = at;
       ranks_[next_directory++] = rank;
     }
     ranks_[entry++] = rank++;
@@ -247,11 +250,28 @@ std::span<const std::uint32_t> PathIndex::children_with_suffix(std::uint32_t dir
   return {lo, hi};
 }
 
-std::vector<std::string_view> PathIndex::sorted_paths(std::vector<std::uint32_t> entries) const {
+std::uint32_t PathIndex::find(std::string_view path) const {
+  // Both halves of paths_ are in ascending order: the directories, then the files.
+  auto search = [&](std::size_t first, std::size_t last) -> std::uint32_t {
+    auto begin = paths_.begin() + static_cast<std::ptrdiff_t>(first);
+    auto end = paths_.begin() + static_cast<std::ptrdiff_t>(last);
+    auto it = std::lower_bound(begin, end, path);
+    return it != end && *it == path ? static_cast<std::uint32_t>(it - paths_.begin()) : kNone;
+  };
+  const std::uint32_t file = search(directory_count_, paths_.size());
+  return file != kNone ? file : search(0, directory_count_);
+}
+
+std::vector<std::uint32_t> PathIndex::sorted_entries(std::vector<std::uint32_t> entries) const {
   std::sort(entries.begin(), entries.end(), [&](std::uint32_t a, std::uint32_t b) { return ranks_[a] < ranks_[b]; });
   entries.erase(std::unique(entries.begin(), entries.end(),
                             [&](std::uint32_t a, std::uint32_t b) { return ranks_[a] == ranks_[b]; }),
                 entries.end());
+  return entries;
+}
+
+std::vector<std::string_view> PathIndex::sorted_paths(std::vector<std::uint32_t> entries) const {
+  entries = sorted_entries(std::move(entries));
   std::vector<std::string_view> out;
   out.reserve(entries.size());
   for (auto e : entries) out.push_back(paths_[e]);

@@ -83,10 +83,21 @@ class PathIndex {
   PathIndex() = default;
   PathIndex(const DirectorySet& directories, const SnapshotFileMap& files);
 
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+
+  std::size_t size() const { return paths_.size(); }
   // The root's entry number; children() of it are the top-level paths.
   std::uint32_t root() const { return directory_count_; }
   bool is_directory(std::uint32_t entry) const { return entry < directory_count_; }
   std::string_view name(std::uint32_t entry) const { return names_[entry]; }
+  std::string_view path(std::uint32_t entry) const { return paths_[entry]; }
+  // The file, or the directory, with the entry's path; kNone when there is none.
+  std::uint32_t file_with_path_of(std::uint32_t entry) const { return is_directory(entry) ? twins_[entry] : entry; }
+  std::uint32_t directory_with_path_of(std::uint32_t entry) const {
+    return is_directory(entry) ? entry : twins_[entry];
+  }
+  // The file with this path, else the directory, else kNone.
+  std::uint32_t find(std::string_view path) const;
 
   // The entries directly inside a directory (or the root), by name.
   std::span<const std::uint32_t> children(std::uint32_t directory) const;
@@ -94,8 +105,9 @@ class PathIndex {
   std::span<const std::uint32_t> children_with_prefix(std::uint32_t directory, std::string_view prefix) const;
   std::span<const std::uint32_t> children_with_suffix(std::uint32_t directory, std::string_view suffix) const;
 
-  // The paths of the entries, unique, in ascending byte order (a path that is
-  // both a file and a directory once).
+  // The entries in ascending byte order of their paths, one per path (a path
+  // that is both a file and a directory once).
+  std::vector<std::uint32_t> sorted_entries(std::vector<std::uint32_t> entries) const;
   std::vector<std::string_view> sorted_paths(std::vector<std::uint32_t> entries) const;
 
  private:
@@ -103,9 +115,30 @@ class PathIndex {
   std::vector<std::string_view> names_;
   std::vector<std::string_view> paths_;
   std::vector<std::uint32_t> ranks_;        // byte order of the paths; equal paths share one
+  std::vector<std::uint32_t> twins_;        // the entry of the other kind with the same path, or kNone
   std::vector<std::uint32_t> group_start_;  // per directory and the root, into the two orders
   std::vector<std::uint32_t> by_name_;
   std::vector<std::uint32_t> by_reversed_name_;
+};
+
+// Entries gathered from several lists, each kept once, and handed out as
+// paths in ascending byte order. Entries are compared by number, never by
+// their paths' text, so a deep tree's many long paths cost nothing to merge.
+class PathCollector {
+ public:
+  explicit PathCollector(const PathIndex& index) : index_(index), taken_(index.size(), false) {}
+  void add(std::uint32_t entry) {
+    if (taken_[entry]) return;
+    taken_[entry] = true;
+    entries_.push_back(entry);
+  }
+  bool empty() const { return entries_.empty(); }
+  std::vector<std::string_view> sorted_paths() && { return index_.sorted_paths(std::move(entries_)); }
+
+ private:
+  const PathIndex& index_;
+  std::vector<bool> taken_;
+  std::vector<std::uint32_t> entries_;
 };
 
 }  // namespace check

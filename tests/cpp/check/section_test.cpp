@@ -79,7 +79,11 @@ TEST(ResolveExtensionModules, Rows) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.match);
     CheckContext ctx = context_of(row.files);
-    EXPECT_EQ(resolve_extension_modules(ctx, row.match, "pattern"), row.modules);
+    Paths modules;
+    for (auto e : resolve_extension_modules(ctx, ctx.paths.find(row.match), "pattern")) {
+      modules.emplace_back(ctx.paths.path(e));
+    }
+    EXPECT_EQ(modules, row.modules);
     ASSERT_EQ(ctx.diagnostics.size(), row.modules.empty() ? 1u : 0u);
     if (row.modules.empty()) {
       EXPECT_EQ(ctx.diagnostics[0].path, row.match);
