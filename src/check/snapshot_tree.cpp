@@ -71,14 +71,78 @@ DirectorySet::const_iterator DirectorySet::find(std::string_view path) const {
 
 std::string_view DirectorySet::name(std::uint32_t i) const { return last_segment(paths_[i]); }
 
-DirectoryTreeBuilder::DirectoryTreeBuilder() : nodes_{Node{DirectorySet::kNone, {}, {}}} {}
+DirectoryTreeBuilder::DirectoryTreeBuilder() : nodes_{Node{DirectorySet::kNone, {}, {}, 0}}, slots_(64, 0) {}
+
+// The slot a hash starts at. Siblings' hashes of one segment under
+// consecutive parents form an arithmetic sequence; the multiply spreads it.
+std::size_t DirectoryTreeBuilder::home_slot(std::uint64_t h) const {
+  return static_cast<std::size_t>((h * 0x9E3779B97F4A7C15ULL) >> 32) & (slots_.size() - 1);
+}
+
+std::uint32_t DirectoryTreeBuilder::find_child(std::uint32_t parent, std::string_view segment,
+                                               std::uint64_t h) const {
+  const Node& p = nodes_[parent];
+  if (!p.several_children) {
+    return p.first_child != 0 && nodes_[p.first_child].segment == segment ? p.first_child : 0;
+  }
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = home_slot(h);; i = (i + 1) & mask) {
+    const std::uint32_t node = slots_[i];
+    if (node == 0) return 0;
+    const Node& n = nodes_[node];
+    if (n.hash == h && n.parent == parent && n.segment == segment) return node;
+  }
+}
+
+void DirectoryTreeBuilder::insert_slot(std::uint32_t node) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = home_slot(nodes_[node].hash);
+  while (slots_[i] != 0) i = (i + 1) & mask;
+  slots_[i] = node;
+}
+
+void DirectoryTreeBuilder::reserve(std::size_t entries) {
+  std::size_t size = slots_.size();
+  while (size < 2 * (entries + 1)) size *= 2;
+  if (size == slots_.size()) return;
+  slots_.assign(size, 0);
+  for (std::uint32_t k = 1; k < nodes_.size(); ++k) {
+    if (nodes_[k].in_table) insert_slot(k);
+  }
+}
+
+void DirectoryTreeBuilder::index_child(std::uint32_t node) {
+  if (2 * (in_table_ + 1) > slots_.size()) reserve(2 * in_table_ + 2);
+  insert_slot(node);
+  nodes_[node].in_table = true;
+  ++in_table_;
+}
 
 void DirectoryTreeBuilder::add(std::string_view path, bool path_is_directory) {
   std::uint32_t node = 0;
+  bool fresh = false;  // node was made by this call, so it has no children yet
   auto descend = [&](std::string_view segment, std::string_view full) {
-    auto [it, added] = children_.try_emplace({node, segment}, static_cast<std::uint32_t>(nodes_.size()));
-    if (added) nodes_.push_back(Node{node, full, segment});
-    node = it->second;
+    const std::uint64_t h = hash(node, segment);
+    if (!fresh) {
+      if (std::uint32_t child = find_child(node, segment, h); child != 0) {
+        node = child;
+        return;
+      }
+    }
+    const auto child = static_cast<std::uint32_t>(nodes_.size());
+    nodes_.push_back(Node{node, full, segment, h});
+    Node& parent = nodes_[node];
+    if (parent.first_child == 0) {
+      parent.first_child = child;
+    } else {
+      if (!parent.several_children) {
+        parent.several_children = true;
+        index_child(parent.first_child);
+      }
+      index_child(child);
+    }
+    node = child;
+    fresh = true;
   };
   for (std::size_t start = 0;;) {
     const auto slash = path.find('/', start);
@@ -95,9 +159,9 @@ bool DirectoryTreeBuilder::contains(std::string_view path) const {
   std::uint32_t node = 0;
   for (std::size_t start = 0;;) {
     const auto slash = path.find('/', start);
-    auto it = children_.find({node, path.substr(start, slash == std::string_view::npos ? slash : slash - start)});
-    if (it == children_.end()) return false;
-    node = it->second;
+    const auto segment = path.substr(start, slash == std::string_view::npos ? slash : slash - start);
+    node = find_child(node, segment, hash(node, segment));
+    if (node == 0) return false;
     if (slash == std::string_view::npos) return true;
     start = slash + 1;
   }
@@ -105,16 +169,16 @@ bool DirectoryTreeBuilder::contains(std::string_view path) const {
 
 DirectorySet DirectoryTreeBuilder::finish() && {
   const std::size_t n = nodes_.size();
-  // The map holds the children grouped by parent, each group by segment.
+  slots_.clear();
+  // The children of each node, grouped by parent.
   std::vector<std::uint32_t> first(n + 1, 0);
-  std::vector<std::uint32_t> kids;
-  kids.reserve(children_.size());
-  for (const auto& [key, child] : children_) {
-    ++first[key.first + 1];
-    kids.push_back(child);
-  }
-  children_.clear();
+  for (std::size_t i = 1; i < n; ++i) ++first[nodes_[i].parent + 1];
   for (std::size_t i = 0; i < n; ++i) first[i + 1] += first[i];
+  std::vector<std::uint32_t> kids(n > 0 ? n - 1 : 0);
+  {
+    std::vector<std::uint32_t> fill(first.begin(), first.end() - 1);
+    for (std::uint32_t i = 1; i < n; ++i) kids[fill[nodes_[i].parent]++] = i;
+  }
 
   // A stack of items instead of recursion: a deep tree must not cost depth on
   // the call stack. The items of one directory go on in reverse order, so the

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "text/keyed_hash.h"
+
 namespace check {
 
 using SnapshotFileMap = std::map<std::string, std::optional<std::string>, std::less<>>;
@@ -66,13 +68,30 @@ class DirectoryTreeBuilder {
   DirectorySet finish() &&;
 
  private:
+  // A node's only child is found through first_child; the children of a
+  // node with several are found through the table, so a long chain of single
+  // children (a deep path) never touches it.
   struct Node {
     std::uint32_t parent;
     std::string_view path;
     std::string_view segment;
+    std::uint64_t hash;            // of parent and segment
+    std::uint32_t first_child = 0;
+    bool several_children = false;
+    bool in_table = false;
   };
-  std::vector<Node> nodes_;  // nodes_[0] is the snapshot root
-  std::map<std::pair<std::uint32_t, std::string_view>, std::uint32_t> children_;
+  std::uint64_t hash(std::uint32_t parent, std::string_view segment) const { return hash_(segment, parent + 1); }
+  // The child node, or 0 when there is none (the root is nobody's child).
+  std::uint32_t find_child(std::uint32_t parent, std::string_view segment, std::uint64_t h) const;
+  void reserve(std::size_t entries);
+  void insert_slot(std::uint32_t node);
+  void index_child(std::uint32_t node);
+  std::size_t home_slot(std::uint64_t h) const;
+
+  text::KeyedHash hash_;
+  std::vector<Node> nodes_;            // nodes_[0] is the snapshot root
+  std::vector<std::uint32_t> slots_;  // open addressing over nodes_ by hash; 0 is a free slot
+  std::size_t in_table_ = 0;
 };
 
 // Every file and directory of a snapshot as an entry under its parent

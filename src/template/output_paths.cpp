@@ -5,7 +5,6 @@
 #include "template/output_paths.h"
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -13,6 +12,8 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "text/keyed_hash.h"
 
 namespace templates {
 
@@ -84,16 +85,12 @@ bool is_acceptable_segment(std::string_view segment) {
 // are found in one pass over it: the hash of each prefix follows from the
 // one before, where looking each prefix up by itself would cost a deep path
 // the square of its length. Only prefixes as long as some file path are
-// looked up, and every hit is confirmed by comparing the texts, so the hash
-// decides only how fast the answer comes. The hash's base is drawn per check,
-// so no input can be made to collide on purpose.
+// looked up, and every hit is confirmed by comparing the texts.
 class FileSet {
  public:
-  FileSet() : base_(draw_base()) {}
-
   // False when path is a file already.
   bool add(std::string_view path) {
-    const std::uint64_t h = hash(path);
+    const std::uint64_t h = hash_(path);
     if (find(path, h)) return false;
     by_hash_.emplace(h, path);
     if (lengths_.size() <= path.size()) lengths_.resize(path.size() + 1, false);
@@ -101,7 +98,7 @@ class FileSet {
     return true;
   }
 
-  bool contains(std::string_view path) const { return find(path, hash(path)); }
+  bool contains(std::string_view path) const { return find(path, hash_(path)); }
 
   // The longest prefix of path that ends just before a '/' and is a file.
   std::optional<std::string_view> longest_file_ancestor(std::string_view path) const {
@@ -109,7 +106,7 @@ class FileSet {
     std::uint64_t h = 0;
     for (std::size_t i = 0; i < path.size(); ++i) {
       if (path[i] == '/' && i < lengths_.size() && lengths_[i]) candidates.emplace_back(i, h);
-      h = extend(h, path[i]);
+      h = hash_.extend(h, path[i]);
     }
     for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
       if (find(path.substr(0, it->first), it->second)) return path.substr(0, it->first);
@@ -118,33 +115,6 @@ class FileSet {
   }
 
  private:
-  static constexpr std::uint64_t kModulus = (std::uint64_t{1} << 61) - 1;
-
-  static std::uint64_t draw_base() {
-    int local = 0;
-    auto seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                reinterpret_cast<std::uintptr_t>(&local);
-    // splitmix64, to spread the seed's few changing bits over the whole word.
-    seed += 0x9E3779B97F4A7C15ULL;
-    seed = (seed ^ (seed >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    seed = (seed ^ (seed >> 27)) * 0x94D049BB133111EBULL;
-    seed ^= seed >> 31;
-    return (seed % (kModulus - 256)) + 256;
-  }
-
-  std::uint64_t extend(std::uint64_t h, char c) const {
-    const unsigned __int128 product = static_cast<unsigned __int128>(h) * base_ + static_cast<unsigned char>(c) + 1;
-    std::uint64_t folded = static_cast<std::uint64_t>(product & kModulus) + static_cast<std::uint64_t>(product >> 61);
-    folded = (folded & kModulus) + (folded >> 61);
-    return folded >= kModulus ? folded - kModulus : folded;
-  }
-
-  std::uint64_t hash(std::string_view path) const {
-    std::uint64_t h = 0;
-    for (char c : path) h = extend(h, c);
-    return h;
-  }
-
   bool find(std::string_view path, std::uint64_t h) const {
     auto [first, last] = by_hash_.equal_range(h);
     for (; first != last; ++first) {
@@ -153,7 +123,7 @@ class FileSet {
     return false;
   }
 
-  std::uint64_t base_;
+  text::KeyedHash hash_;
   std::unordered_multimap<std::uint64_t, std::string_view> by_hash_;
   std::vector<bool> lengths_;  // lengths_[n]: some file path is n bytes long
 };

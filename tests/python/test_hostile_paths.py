@@ -1,0 +1,124 @@
+"""Deep paths and hostile globs through the public functions: a path half a
+million segments deep as a Recipe file, a declared directory, a template
+file, a rendered placeholder and an identity input; thousands of patterns
+over thousands of files; and one pattern segment and one name of hundreds of
+thousands of bytes. Each call runs in a bounded child process, at its size
+and at two and four times it, and must end with its result well within the
+bounds."""
+
+from __future__ import annotations
+
+import json
+
+import pytest
+
+from bounded import run_bounded
+from conftest import snapshot_json
+
+SCALES = [1, 2, 4]
+
+
+def deep_path(scale: int) -> str:
+    return "a/" * (scale << 19) + "f"
+
+
+def recipe(files: dict[str, str], vrin: dict) -> str:
+    tree = {"package.json": json.dumps({"name": "demo", "vrin": vrin})}
+    tree.update(files)
+    return snapshot_json(tree)
+
+
+def returned(name: str, *args: str):
+    outcome = run_bounded(name, *args)
+    assert outcome.kind == "returned", outcome
+    return json.loads(outcome.text)
+
+
+# A deep path is the snapshot's only content besides package.json: the report
+# is the one of a shallow tree.
+@pytest.mark.parametrize("scale", SCALES)
+@pytest.mark.parametrize("as_directory", [False, True], ids=["file", "declared directory"])
+def test_deep_path_in_a_check(scale, as_directory):
+    def snapshot(path):
+        if as_directory:
+            return snapshot_json({"package.json": "{}"}, [path])
+        return snapshot_json({"package.json": "{}", path: "x"})
+
+    shallow = returned("check_recipe_files_json", snapshot("a/f"))
+    assert returned("check_recipe_files_json", snapshot(deep_path(scale))) == shallow
+
+
+# Patterns that match every directory of the deep tree, or one path of it,
+# or none; the count is that of a tree `depth` directories deep.
+@pytest.mark.parametrize("scale", SCALES)
+@pytest.mark.parametrize(
+    ("kind", "pattern", "count"),
+    [
+        ("prompts", "**", lambda depth: depth + 2),  # the directories, the file and package.json
+        ("prompts", "**/a", lambda depth: depth),
+        ("prompts", "*/**/?/**", lambda depth: depth),
+        ("prompts", "a/**/f", lambda depth: 1),
+        ("prompts", "**/b/**", lambda depth: 0),
+        ("extensions", "a/**/*.ts", lambda depth: 0),
+    ],
+)
+def test_globs_over_a_deep_tree(scale, kind, pattern, count):
+    report = returned("check_recipe_files_json", recipe({deep_path(scale): "x"}, {kind: [pattern]}))
+    assert report["resources"][kind] == count(scale << 19)
+
+
+@pytest.mark.parametrize("scale", SCALES)
+def test_deep_path_rendered(scale):
+    path = deep_path(scale)
+    result = returned("render_template_json", snapshot_json({"template.yaml": "", "template/" + path: "x"}), "{}")
+    assert result["files"] == [{"path": path, "content": "x"}]
+
+
+@pytest.mark.parametrize("scale", SCALES)
+def test_deep_path_in_an_identity_rewrite(scale):
+    snapshot = snapshot_json({deep_path(scale): "x"})
+    assert returned("ensure_identity_json", snapshot, "demo") == json.loads(snapshot)
+
+
+# The file a/a/a is an ancestor of the deep path: the collision names it.
+@pytest.mark.parametrize("name", ["render_template_json", "ensure_identity_json"])
+def test_deep_path_below_a_file_collides(name):
+    files = {deep_path(1): "x", "a/a/a": "y"}
+    if name == "render_template_json":
+        outcome = run_bounded(name, snapshot_json(files), "{}")
+    else:
+        outcome = run_bounded(name, snapshot_json(files), "demo")
+    assert outcome.kind == "ValueError", outcome
+    assert outcome.text == "file/directory collision at 'a/a/a'"
+
+
+# 7 KB of template path that renders to a path 1 000 000 segments deep.
+@pytest.mark.parametrize("scale", SCALES)
+def test_placeholders_that_render_a_deep_path(scale):
+    value = "a/" * (1000 * scale) + "b"
+    snapshot = snapshot_json({"template.yaml": "", "template/" + "{{v}}" * 1000: "x"})
+    result = returned("render_template_json", snapshot, json.dumps({"v": value}))
+    assert result["files"] == [{"path": value * 1000, "content": "x"}]
+
+
+# 8 000 patterns, each naming the files that end in its number.
+@pytest.mark.parametrize("scale", SCALES)
+def test_many_patterns_over_many_files(scale):
+    count = 8000 * scale
+    files = {f"agents/a{i}.yaml": "name: a\n" for i in range(count)}
+    report = returned(
+        "check_recipe_files_json", recipe(files, {"agents": [f"agents/*{i}.yaml" for i in range(count)]})
+    )
+    assert report["resources"]["agents"] == count
+    assert not [d for d in report["diagnostics"] if d["code"].startswith("package.")]
+
+
+@pytest.mark.parametrize("scale", SCALES)
+@pytest.mark.parametrize(("suffix", "matches"), [("", False), ("b", True)])
+def test_long_pattern_segment_against_a_long_name(scale, suffix, matches):
+    name = "a" * (512_000 * scale) + suffix
+    pattern = "p/*" + "a" * (128_000 * scale) + "b*"
+    report = returned("check_recipe_files_json", recipe({"p/" + name: "x"}, {"prompts": [pattern]}))
+    assert report["resources"]["prompts"] == (1 if matches else 0)
+    unmatched = [d for d in report["diagnostics"] if d["code"] == "package.prompts_unmatched"]
+    assert len(unmatched) == (0 if matches else 1)
