@@ -34,7 +34,9 @@ constexpr long long kParseOnlyMaxMem = 3;
 // program adds only the class.
 constexpr std::uint64_t kLoneProgramOverhead = 8;
 
-RE2::Options options_for(const GatePatternFlags& flags) {
+}  // namespace
+
+RE2::Options gate_options(const GatePatternFlags& flags) {
   RE2::Options options;
   options.set_log_errors(false);
   options.set_encoding(RE2::Options::EncodingUTF8);
@@ -43,6 +45,8 @@ RE2::Options options_for(const GatePatternFlags& flags) {
   options.set_max_mem(kMaxMem);
   return options;
 }
+
+namespace {
 
 struct StandIn {
   std::string text;
@@ -90,28 +94,34 @@ std::string original_arg(std::string_view text, const StandIn& given, RE2::Error
 
 }  // namespace
 
-std::optional<std::uint64_t> CompileWork::escape_instructions(std::string_view escape) {
-  if (auto it = escapes_.find(escape); it != escapes_.end()) return it->second;
-  std::optional<std::uint64_t> least;
-  for (const bool fold : {false, true}) {
-    GatePatternFlags flags;
-    flags.case_insensitive = fold;
-    const RE2 re(escape, options_for(flags));
-    if (re.error_code() != RE2::NoError) {
-      least.reset();
-      break;
-    }
-    const auto size = static_cast<std::uint64_t>(re.ProgramSize());
-    spend(kClassEscapeWeight + size);
-    const std::uint64_t added = size > kLoneProgramOverhead ? size - kLoneProgramOverhead : 0;
-    least = least ? std::min(*least, added) : added;
-  }
-  escapes_.emplace(std::string(escape), least);
-  return least;
+std::optional<std::uint64_t> CompileWork::measure(std::string_view escape, bool fold) {
+  GatePatternFlags flags;
+  flags.case_insensitive = fold;
+  const RE2 re(escape, gate_options(flags));
+  if (re.error_code() != RE2::NoError) return std::nullopt;
+  const auto size = static_cast<std::uint64_t>(re.ProgramSize());
+  spend(escape.size() + size);
+  return size;
+}
+
+CompileWork::Escape& CompileWork::escape(std::string_view text) {
+  auto it = escapes_.find(text);
+  if (it == escapes_.end()) it = escapes_.emplace(std::string(text), Escape{measure(text, false), std::nullopt}).first;
+  return it->second;
+}
+
+std::optional<std::uint64_t> CompileWork::escape_size(std::string_view text) { return escape(text).size; }
+
+std::uint64_t CompileWork::escape_least_added(std::string_view text) {
+  Escape& e = escape(text);
+  if (!e.size) return 0;
+  if (!e.folded_size) e.folded_size = measure(text, true).value_or(0);
+  const std::uint64_t least = std::min(*e.size, *e.folded_size);
+  return least > kLoneProgramOverhead ? least - kLoneProgramOverhead : 0;
 }
 
 Compiler::Compiler(const GatePatternFlags& flags, CompileWork& work)
-    : multi_line_(flags.multi_line), options_(options_for(flags)), work_(work) {
+    : multi_line_(flags.multi_line), options_(gate_options(flags)), work_(work) {
   // Searching for where a parse failure lies only needs RE2's parser: with
   // no memory for a program, a prefix that parses stops right after parsing
   // (as too large) instead of building a program of up to 10 MiB.
@@ -125,18 +135,19 @@ std::optional<Failure> Compiler::call(std::string_view pattern, const RE2::Optio
   if (multi_line_) text.append(kMultiLinePrefix);
   text.append(pattern);
   const PatternScan scan = scan_pattern(text);
-  if (work != nullptr && !work_.can_spend(scan.parse_weight)) return std::nullopt;
+  std::uint64_t parse_weight = text.size();
   std::vector<bool> cheap(scan.class_escapes.size(), false);
-  if (cheap_escapes) {
-    for (std::size_t i = 0; i < cheap.size(); ++i) {
-      const ClassEscape& e = scan.class_escapes[i];
-      cheap[i] = work_.escape_instructions(std::string_view(text).substr(e.start, e.end - e.start)).has_value();
-    }
+  for (std::size_t i = 0; i < cheap.size(); ++i) {
+    const ClassEscape& e = scan.class_escapes[i];
+    const std::optional<std::uint64_t> size = work_.escape_size(std::string_view(text).substr(e.start, e.end - e.start));
+    parse_weight += size.value_or(0);
+    cheap[i] = cheap_escapes && size.has_value();
   }
+  if (work != nullptr && !work_.can_start(parse_weight)) return std::nullopt;
   const StandIn given = stand_in(text, scan, cheap);
   const RE2 re(given.text, options);
   if (work != nullptr) {
-    *work = scan.parse_weight;
+    *work = parse_weight;
     if (re.error_code() == RE2::NoError) *work += static_cast<std::uint64_t>(std::max(re.ProgramSize(), 0));
     if (re.error_code() == RE2::ErrorPatternTooLarge) *work += kMaxInstructions;
   }
@@ -152,19 +163,21 @@ std::optional<Failure> Compiler::run(std::string_view pattern) {
 
 Failure Compiler::parse(std::string_view pattern) { return *call(pattern, parse_options_, true, nullptr); }
 
-std::uint64_t Compiler::least_instructions(std::string_view pattern) {
+bool Compiler::certainly_too_large(std::string_view pattern) {
   const PatternScan scan = scan_pattern(pattern);
-  // Escapes are only looked up when the pattern could reach the limit with
-  // every one as large as the largest.
+  const auto text_of = [pattern](const ClassEscape& e) { return pattern.substr(e.start, e.end - e.start); };
+  // Sizes with case folded are only looked up when those with case kept
+  // could pass the limit.
   std::uint64_t most = 0;
-  for (const ClassEscape& e : scan.class_escapes) most += e.least_copies * kClassEscapeWeight;
-  if (most <= kMaxInstructions) return 0;
+  for (const ClassEscape& e : scan.class_escapes) {
+    if (e.least_copies > 0) most += e.least_copies * work_.escape_size(text_of(e)).value_or(0);
+  }
+  if (most <= kMaxInstructions) return false;
   std::uint64_t least = 0;
   for (const ClassEscape& e : scan.class_escapes) {
-    if (e.least_copies == 0) continue;
-    least += e.least_copies * work_.escape_instructions(pattern.substr(e.start, e.end - e.start)).value_or(0);
+    if (e.least_copies > 0) least += e.least_copies * work_.escape_least_added(text_of(e));
   }
-  return least;
+  return least > kMaxInstructions;
 }
 
 }  // namespace regex

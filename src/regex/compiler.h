@@ -21,9 +21,17 @@ namespace regex {
 inline constexpr long long kMaxMem = kGateProgramLimit * 3 / 2;
 // RE2's instructions take 8 bytes, so the program limit allows this many.
 inline constexpr std::uint64_t kMaxInstructions = kGateProgramLimit / 8;
-// The compile work that the patterns of one checker may spend together, in
-// instructions: one program of the size limit.
+// The compile work that the patterns of one checker may spend before later
+// ones are refused, in instructions: one program of the size limit.
 inline constexpr std::uint64_t kTotalWork = kGateTotalLimit / 8;
+// What parsing one pattern may cost. Twice the total, so that a pattern
+// whose program passes the size limit is refused as too large rather than
+// as too costly to parse, unless its parse alone is out of proportion.
+inline constexpr std::uint64_t kPatternParseWork = 2 * kTotalWork;
+
+// The options of every compile: UTF-8, silent, the switches (but the
+// multi-line one, which is a flag group in front of the pattern) and max_mem.
+RE2::Options gate_options(const GatePatternFlags& flags);
 
 struct Failure {
   RE2::ErrorCode code = RE2::NoError;
@@ -32,18 +40,32 @@ struct Failure {
 };
 
 // What the patterns of one checker share: the compile work spent so far and
-// what each Unicode class escape compiles to on its own.
+// what each Unicode class escape compiles to on its own. The work is counted
+// in program instructions: what RE2 compiles, plus for what it parses one
+// per byte of the pattern and, for each Unicode class escape, the size of
+// the escape's own program, which follows the number of ranges RE2 builds.
 class CompileWork {
  public:
-  // The instructions that one copy of the escape adds to a program, at
-  // least, with case folded or not; nullopt when RE2 does not know it.
-  std::optional<std::uint64_t> escape_instructions(std::string_view escape);
+  // The size of the program of the escape alone; nullopt when RE2 refuses
+  // it.
+  std::optional<std::uint64_t> escape_size(std::string_view escape);
+  // The fewest instructions that one copy of the escape adds to a larger
+  // program, with case folded or not; 0 when RE2 refuses it.
+  std::uint64_t escape_least_added(std::string_view escape);
 
-  bool can_spend(std::uint64_t work) const { return work <= kTotalWork && spent_ <= kTotalWork - work; }
+  // Whether a pattern that costs this much to parse may be compiled.
+  bool can_start(std::uint64_t parse_work) const { return parse_work <= kPatternParseWork && spent_ < kTotalWork; }
   void spend(std::uint64_t work) { spent_ += work; }
 
  private:
-  std::map<std::string, std::optional<std::uint64_t>, std::less<>> escapes_;
+  struct Escape {
+    std::optional<std::uint64_t> size;
+    std::optional<std::uint64_t> folded_size;
+  };
+  Escape& escape(std::string_view text);
+  std::optional<std::uint64_t> measure(std::string_view escape, bool fold);
+
+  std::map<std::string, Escape, std::less<>> escapes_;
   std::uint64_t spent_ = 0;
 };
 
@@ -52,19 +74,20 @@ class Compiler {
   Compiler(const GatePatternFlags& flags, CompileWork& work);
 
   // Compiles the pattern and spends its work; nullopt, and nothing spent,
-  // when the work left cannot pay for parsing it.
+  // when the patterns before have spent the budget or parsing this one would
+  // cost too much.
   std::optional<Failure> run(std::string_view pattern);
   // Only parses the pattern, with Unicode class escapes that RE2 knows read
   // as cheap classes of the same length. A pattern that parses fails as too
   // large: there is no memory for a program.
   Failure parse(std::string_view pattern);
-  // A lower bound of the instructions of the program the pattern compiles
-  // to, if it parses.
-  std::uint64_t least_instructions(std::string_view pattern);
+  // Whether the program of the pattern, if it parses, certainly holds more
+  // instructions than the limit allows.
+  bool certainly_too_large(std::string_view pattern);
 
  private:
-  // With work, only when the work left can pay for parsing the pattern
-  // (nullopt otherwise); work is then set to what the call spent.
+  // With work, only when the pattern may be compiled (nullopt otherwise);
+  // work is then set to what the call spent.
   std::optional<Failure> call(std::string_view pattern, const RE2::Options& options, bool cheap_escapes, std::uint64_t* work);
 
   bool multi_line_;

@@ -263,15 +263,16 @@ text::Result<void> evaluate(std::string_view pattern, const GatePatternFlags& fl
   }
   // A pattern whose program is certain to pass the limit is not compiled:
   // RE2 would parse all of it, hundreds of ranges for each class escape,
-  // before it found out. Parsing it with cheap stand-ins for the escapes
-  // tells whether it fails sooner.
-  if (compiler.least_instructions(pattern) > kMaxInstructions) {
+  // before it found out. Nor is one that the budget cannot pay for. Parsing
+  // either with cheap stand-ins for the escapes tells whether it fails
+  // sooner, as RE2 would.
+  const bool too_large = compiler.certainly_too_large(pattern);
+  const std::optional<Failure> failure = too_large ? std::nullopt : compiler.run(pattern);
+  if (!failure) {
     const Failure parsed = compiler.parse(pattern);
-    if (parsed.code == RE2::ErrorPatternTooLarge) return text::unexpected(std::string(kSizeLimit));
-    return parse_failure(compiler, pattern, pattern, parsed, groups);
+    if (parsed.code != RE2::ErrorPatternTooLarge) return parse_failure(compiler, pattern, pattern, parsed, groups);
+    return text::unexpected(std::string(too_large ? kSizeLimit : kTotalLimit));
   }
-  const std::optional<Failure> failure = compiler.run(pattern);
-  if (!failure) return text::unexpected(std::string(kTotalLimit));
   if (failure->code == RE2::NoError) return {};
   if (failure->code == RE2::ErrorPatternTooLarge) return text::unexpected(std::string(kSizeLimit));
   return parse_failure(compiler, pattern, pattern, *failure, groups);

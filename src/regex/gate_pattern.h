@@ -5,8 +5,9 @@
 // The syntax is RE2's; one nesting level is one parenthesised group.
 //
 // The patterns checked by one GatePatternChecker share a budget of compile
-// work as large as one program of the size limit, so that many patterns
-// cannot add up to more than one; a pattern met again is not compiled again.
+// work as large as one program of the size limit: once the patterns before
+// have spent it, the rest are refused, so that many patterns cost little
+// more than one. A pattern met again is not compiled again.
 
 #include <memory>
 #include <string>

@@ -53,12 +53,11 @@ class Scanner {
   PatternScan run() {
     frames_.push_back(Frame{0, false});
     while (pos_ < n_) step();
-    // Groups left open fail in RE2; their escapes count for nothing then.
+    // A group left open fails to parse, and the bound is only asked of
+    // patterns that parse.
     for (const Frame& frame : frames_) {
       if (frame.alternation) zero_from(frame.first_escape);
     }
-    if (frames_.size() > 1) zero_from(0);
-    out_.parse_weight = n_ + kClassEscapeWeight * out_.class_escapes.size();
     return std::move(out_);
   }
 
@@ -187,8 +186,13 @@ class Scanner {
 
   void open_group() {
     const GroupOpener opener = read_group_opener(p_, pos_);
+    const bool malformed = opener.end - pos_ >= 2 && p_[pos_ + 1] == '?' && p_[opener.end - 1] != ':' &&
+                           p_[opener.end - 1] != '>' && opener.end < n_;
     pos_ = opener.end;
     if (!opener.opens_group) return;  // a flag setting keeps the atom before it
+    // RE2 fails on "(?" and flags followed by anything else, quoting that
+    // character too: it belongs to the failure, not to a token of its own.
+    if (malformed) pos_ = rune_end(pos_);
     frames_.push_back(Frame{out_.class_escapes.size(), false});
     has_atom_ = false;
   }

@@ -11,10 +11,6 @@
 
 namespace regex {
 
-// What parsing a Unicode class escape costs, in the units of program
-// instructions: RE2 builds it as a class of up to several hundred ranges.
-inline constexpr std::uint64_t kClassEscapeWeight = 1200;
-
 // A Unicode class escape (\pL, \p{Greek}, \PN, \p{^Lu}) at [start, end), read
 // where RE2 reads one: bare, or as a member of a bracketed class.
 struct ClassEscape {
@@ -29,8 +25,6 @@ struct ClassEscape {
 };
 
 struct PatternScan {
-  // The pattern's length plus kClassEscapeWeight for each class escape.
-  std::uint64_t parse_weight = 0;
   std::vector<ClassEscape> class_escapes;
   // The '[' of every "[:" that starts a class member and that no ":]"
   // follows. RE2 searches the rest of the pattern for ":]" at each of them

@@ -1,10 +1,12 @@
 // The compile check of gate patterns: what compiles, the whole failure text
 // of what does not (caret spans and reasons), the nesting limit, the program
-// size limit and the switches.
+// size limit, the switches, and the compile work that the patterns of one
+// checker share.
 
 #include "regex/gate_pattern.h"
 
 #include <gtest/gtest.h>
+#include <re2/re2.h>
 
 #include <string>
 
@@ -27,6 +29,8 @@ std::string repeat(std::string_view s, int n) {
 }
 
 const std::string kRule(79, '~');
+const std::string kTooLarge = "Compiled regex exceeds size limit of 10485760 bytes.";
+const std::string kOverBudget = "Compiled gate regexes exceed total size limit of 10485760 bytes.";
 
 TEST(GatePattern, Compiles) {
   for (const char* pattern :
@@ -154,6 +158,80 @@ TEST(GatePattern, SwitchesReachTheCompiler) {
   const std::string dots = "\\pL{800}" + repeat(".{1000}", 6);
   EXPECT_EQ(failure(dots), "Compiled regex exceeds size limit of 10485760 bytes.");
   EXPECT_EQ(failure(dots, GatePatternFlags{false, false, true}), "(compiles)");
+}
+
+TEST(GatePattern, UnclosedPosixMembersInALongClass) {
+  // No ":]" follows any of these "[:": each is the members '[' and ':'.
+  const std::string members = repeat("[:", 100000);
+  EXPECT_EQ(failure("[" + members), "regex parse error:\n    [" + members + "\n    ^\nerror: unclosed character class");
+  EXPECT_EQ(failure("[" + members + "a]"), "(compiles)");
+  EXPECT_EQ(failure("[[:alpha:]" + members + "a]"), "(compiles)");
+  EXPECT_EQ(failure("[[:alpha:]" + members), "regex parse error:\n    [[:alpha:]" + members +
+                                                 "\n    ^\nerror: unclosed character class");
+}
+
+TEST(GatePattern, CertainlyTooLargeIsNotParsed) {
+  // Each bare \pL adds over a thousand instructions; parsing 100000 of them
+  // would build as many classes of hundreds of ranges.
+  const std::string letters = repeat("\\pL", 100000);
+  const std::string at_end(letters.size(), ' ');
+  EXPECT_EQ(failure(letters), kTooLarge);
+  EXPECT_EQ(failure("(?:" + letters + "){2}", GatePatternFlags{true, true, false}), kTooLarge);
+  // A failure to parse still comes first.
+  EXPECT_EQ(failure(letters + "\\q"),
+            "regex parse error:\n    " + letters + "\\q\n    " + at_end + "^^\nerror: unrecognized escape sequence");
+  EXPECT_EQ(failure(letters + "(a"), "regex parse error:\n    " + letters + "(a\n    " + at_end + "^\nerror: unclosed group");
+  // In an alternation, under an optional repetition or in brackets copies
+  // may merge or drop out, so nothing is certain; parsing that many costs
+  // too much, but what fails to parse still fails so.
+  EXPECT_EQ(failure(letters + "|a"), kOverBudget);
+  EXPECT_EQ(failure("(?:" + letters + ")?"), kOverBudget);
+  EXPECT_EQ(failure("[" + letters + "]"), kOverBudget);
+  EXPECT_EQ(failure("[" + letters), "regex parse error:\n    [" + letters + "\n    ^\nerror: unclosed character class");
+  EXPECT_EQ(failure(letters + "|*"),
+            "regex parse error:\n    " + letters + "|*\n     " + at_end + "^\nerror: repetition operator missing expression");
+}
+
+TEST(GatePattern, SizeLimitAtTheEdgeOfTheLowerBound) {
+  // Patterns just past the number of copies where the lower bound of the
+  // program passes the limit, and just before it, fail as RE2 fails them;
+  // the largest that RE2 compiles still compiles.
+  const auto plain = [](const std::string& pattern) {
+    RE2::Options options;
+    options.set_log_errors(false);
+    options.set_max_mem(regex::kGateProgramLimit * 3 / 2);
+    const RE2 re(pattern, options);
+    return re.error_code() == RE2::NoError ? std::string("(compiles)") : re.error();
+  };
+  for (const std::string& pattern : {repeat("\\pL", 1102), repeat("\\pL", 1103), repeat("\\p{Greek}{10}", 2259),
+                                     repeat("\\p{Greek}{10}", 2260)}) {
+    SCOPED_TRACE(pattern.substr(0, 20));
+    EXPECT_EQ(plain(pattern), "pattern too large - compile failed");
+    EXPECT_EQ(failure(pattern), kTooLarge);
+  }
+  EXPECT_EQ(failure(repeat("\\pL", 840)), "(compiles)");
+  EXPECT_EQ(failure(repeat("\\p{Greek}{10}", 1200)), "(compiles)");
+}
+
+TEST(GatePattern, ChecksOfOneCheckerShareOneBudget) {
+  regex::GatePatternChecker checker;
+  const auto check = [&checker](const std::string& pattern) {
+    const auto result = checker.check(pattern, kNoFlags);
+    return result ? std::string("(compiles)") : result.error();
+  };
+  // 700000 instructions, more than half the budget.
+  const std::string half = repeat("a{1000}", 700);
+  // A pattern met again costs nothing more.
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(check(half), "(compiles)");
+  EXPECT_EQ(check(half + "b"), "(compiles)");
+  EXPECT_EQ(check("b"), kOverBudget);
+  EXPECT_EQ(check(half), "(compiles)");
+  // Another checker has a budget of its own; a pattern that fails as too
+  // large spends all of it.
+  regex::GatePatternChecker other;
+  EXPECT_EQ(other.check("\\pL{1000}", kNoFlags).error(), kTooLarge);
+  EXPECT_EQ(other.check("\\pL{1000}", kNoFlags).error(), kTooLarge);
+  EXPECT_EQ(other.check("b", kNoFlags).error(), kOverBudget);
 }
 
 TEST(GatePattern, BadBytesNeverCrash) {
