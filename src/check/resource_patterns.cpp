@@ -119,33 +119,148 @@ bool piece_matches_at(std::string_view text, std::string_view piece) {
   return true;
 }
 
-// The first occurrence of a literal piece. Long pieces go through
-// Knuth-Morris-Pratt, so a piece that nearly matches everywhere still costs
-// one pass over the text.
-std::size_t find_literal(std::string_view text, std::string_view piece) {
-  constexpr std::size_t kShortPiece = 16;
-  if (piece.size() <= kShortPiece) return text.find(piece);
-  std::vector<std::size_t> border(piece.size(), 0);
-  for (std::size_t i = 1, k = 0; i < piece.size(); ++i) {
-    while (k > 0 && piece[i] != piece[k]) k = border[k - 1];
-    if (piece[i] == piece[k]) ++k;
-    border[i] = k;
+// The occurrences of a literal in a text, found in order from positions that
+// never go back. Long literals go through Knuth-Morris-Pratt, so a literal
+// that nearly matches everywhere still costs one pass over the text.
+class LiteralCursor {
+ public:
+  LiteralCursor(std::string_view text, std::string_view literal) : text_(text), literal_(literal) {
+    if (literal.size() <= kShortLiteral) return;
+    border_.assign(literal.size(), 0);
+    for (std::size_t i = 1, k = 0; i < literal.size(); ++i) {
+      while (k > 0 && literal[i] != literal[k]) k = border_[k - 1];
+      if (literal[i] == literal[k]) ++k;
+      border_[i] = k;
+    }
   }
-  for (std::size_t i = 0, k = 0; i < text.size(); ++i) {
-    while (k > 0 && text[i] != piece[k]) k = border[k - 1];
-    if (text[i] == piece[k]) ++k;
-    if (k == piece.size()) return i + 1 - k;
-  }
-  return std::string_view::npos;
-}
 
+  // The first occurrence that starts at from or later; from never decreases
+  // from one call to the next.
+  std::size_t next(std::size_t from) {
+    if (found_ != std::string_view::npos && found_ >= from) return found_;
+    if (done_) return std::string_view::npos;
+    if (border_.empty()) {
+      found_ = text_.find(literal_, from);
+      done_ = found_ == std::string_view::npos;
+      return found_;
+    }
+    // Occurrences from on lie wholly in text_[from..]: the text before needs
+    // no reading.
+    if (scan_ < from) {
+      scan_ = from;
+      matched_ = 0;
+    }
+    while (scan_ < text_.size()) {
+      const char c = text_[scan_++];
+      while (matched_ > 0 && c != literal_[matched_]) matched_ = border_[matched_ - 1];
+      if (c == literal_[matched_]) ++matched_;
+      if (matched_ == literal_.size()) {
+        found_ = scan_ - matched_;
+        matched_ = border_[matched_ - 1];
+        if (found_ >= from) return found_;
+      }
+    }
+    done_ = true;
+    return found_ = std::string_view::npos;
+  }
+
+ private:
+  static constexpr std::size_t kShortLiteral = 16;
+  std::string_view text_;
+  std::string_view literal_;
+  std::vector<std::size_t> border_;
+  std::size_t scan_ = 0;     // the next byte of text_ to read
+  std::size_t matched_ = 0;  // bytes of literal_ matched up to scan_
+  std::size_t found_ = std::string_view::npos;
+  bool done_ = false;
+};
+
+// The leftmost place where a piece matches. A piece with '?'s matches where
+// each of its literal runs occurs at its own offset: the runs take turns, and
+// one that occurs only further on moves the place there, until every run
+// agrees on one. Each run's occurrences are read once, in order.
 std::size_t find_piece(std::string_view text, std::string_view piece) {
   if (piece.size() > text.size()) return std::string_view::npos;
-  if (piece.find('?') == std::string_view::npos) return find_literal(text, piece);
-  for (std::size_t at = 0; at + piece.size() <= text.size(); ++at) {
-    if (piece_matches_at(text.substr(at), piece)) return at;
+  struct Run {
+    std::size_t offset;
+    LiteralCursor occurrences;
+  };
+  std::vector<Run> runs;
+  for (std::size_t at = 0; at < piece.size();) {
+    const auto end = std::min(piece.find('?', at), piece.size());
+    if (end > at) runs.push_back({at, LiteralCursor(text, piece.substr(at, end - at))});
+    at = end + 1;
   }
-  return std::string_view::npos;
+  if (runs.empty()) return 0;
+  const std::size_t last = text.size() - piece.size();
+  std::size_t place = 0;
+  std::size_t agreed = 0;
+  for (std::size_t j = 0;; j = (j + 1) % runs.size()) {
+    const auto found = runs[j].occurrences.next(place + runs[j].offset);
+    if (found == std::string_view::npos) return std::string_view::npos;
+    if (found != place + runs[j].offset) {
+      place = found - runs[j].offset;
+      agreed = 0;
+      if (place > last) return std::string_view::npos;
+    }
+    if (++agreed == runs.size()) return place;
+  }
+}
+
+// With a '*' in the segment a pattern '*' facing it matches it plainly, so
+// the pieces between the pattern's '*'s need not simply occur in order. The
+// byte walk is followed wildcard by wildcard instead: after the walk makes a
+// '*' its wildcard, it tries the places after it in order, each failing
+// within the next piece unless the piece occurs there, so the next place
+// worth a look is the piece's next occurrence. Only where that occurrence is
+// followed by a '*' of the segment does the walk go on byte by byte, which
+// is once per '*' of the segment at most. A segment with t of them costs
+// its length plus t times the pattern's.
+bool match_segment_holding_stars(std::string_view pattern, std::string_view segment) {
+  const std::size_t m = pattern.size();
+  const std::size_t n = segment.size();
+  auto only_stars_from = [&](std::size_t p) { return pattern.find_first_not_of('*', p) == std::string_view::npos; };
+  std::size_t p = 0;
+  std::size_t s = 0;
+  // Before the first wildcard every byte is matched as it comes.
+  while (true) {
+    if (s == n) return only_stars_from(p);
+    if (p < m && (pattern[p] == '?' || pattern[p] == segment[s])) {
+      ++p;
+      ++s;
+    } else if (p < m && pattern[p] == '*') {
+      break;
+    } else {
+      return false;
+    }
+  }
+  std::size_t star = p;  // the wildcard, first tried at segment[s]
+  while (true) {
+    const std::size_t next_star = std::min(pattern.find('*', star + 1), m);
+    const std::string_view piece = pattern.substr(star + 1, next_star - star - 1);
+    if (next_star == m) {
+      // The last piece: every earlier place leaves bytes over, every later one
+      // runs out of segment within the piece.
+      return n - s >= piece.size() && piece_matches_at(segment.substr(n - piece.size()), piece);
+    }
+    for (std::size_t from = s;; ++from) {
+      const auto found = find_piece(segment.substr(from), piece);
+      if (found == std::string_view::npos) return false;
+      from += found;
+      std::size_t ap = next_star;
+      std::size_t as = from + piece.size();
+      while (as < n && ap < m && (pattern[ap] == '?' || pattern[ap] == segment[as])) {
+        ++ap;
+        ++as;
+      }
+      if (as == n) return only_stars_from(ap);
+      if (ap < m && pattern[ap] == '*') {
+        star = ap;
+        s = as;
+        break;
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -232,7 +347,7 @@ bool glob_match_segments(const std::vector<std::string_view>& pattern, const std
 // room). That takes one pass over the segment instead of one per place a '*'
 // could end.
 bool glob_match_segment(std::string_view pattern, std::string_view segment) {
-  if (segment.find('*') != std::string_view::npos) return glob_match_segment_by_walk(pattern, segment);
+  if (segment.find('*') != std::string_view::npos) return match_segment_holding_stars(pattern, segment);
   const auto first = pattern.find('*');
   if (first == std::string_view::npos) return pattern.size() == segment.size() && piece_matches_at(segment, pattern);
   const auto last = pattern.rfind('*');

@@ -113,11 +113,24 @@ def test_many_patterns_over_many_files(scale):
     assert not [d for d in report["diagnostics"] if d["code"].startswith("package.")]
 
 
+# One pattern segment of 128 000 bytes against a name of 512 000: with a '?'
+# in the long piece, and with a '*' in the name, which a '*' of the pattern
+# matches plainly when it faces one.
 @pytest.mark.parametrize("scale", SCALES)
-@pytest.mark.parametrize(("suffix", "matches"), [("", False), ("b", True)])
-def test_long_pattern_segment_against_a_long_name(scale, suffix, matches):
-    name = "a" * (512_000 * scale) + suffix
-    pattern = "p/*" + "a" * (128_000 * scale) + "b*"
+@pytest.mark.parametrize(
+    ("head", "piece", "suffix", "matches"),
+    [
+        ("", "", "", False),
+        ("", "", "b", True),
+        ("", "?", "xb", True),
+        ("", "?", "", False),
+        ("x", "", "*", False),
+        ("x", "", "b*", True),
+    ],
+)
+def test_long_pattern_segment_against_a_long_name(scale, head, piece, suffix, matches):
+    name = head + "a" * (512_000 * scale) + suffix
+    pattern = "p/*" + "a" * (128_000 * scale) + piece + "b*"
     report = returned("check_recipe_files_json", recipe({"p/" + name: "x"}, {"prompts": [pattern]}))
     assert report["resources"]["prompts"] == (1 if matches else 0)
     unmatched = [d for d in report["diagnostics"] if d["code"] == "package.prompts_unmatched"]

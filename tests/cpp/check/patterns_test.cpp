@@ -85,6 +85,15 @@ TEST(GlobMatchSegment, LongPiecesAndRepeats) {
       {"*ab*ab*", "aba", false},
       {"*a?a*", std::string(500, 'a'), true},
       {"*a?b*", std::string(500, 'a'), false},
+      // Long pieces with '?', and segments holding '*' (which a pattern '*'
+      // matches plainly when it faces one).
+      {"*" + as + "?b*", as + as, false},
+      {"*" + as + "?b*", as + "xb" + as, true},
+      {"*" + as + "b*", "x" + as + as + "*", false},
+      {"*" + as + "b*", "x" + as + "*" + as + "b", true},
+      {"?*" + as, "*" + as, true},
+      {"*" + as + "*b", "*" + as + "*b", true},  // each '*' matches the segment's plainly
+      {"*" + as, "*b" + as, false},  // so it is no wildcard to go back to
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.pattern.substr(0, 20) + " ~ " + row.segment.substr(0, 20));
