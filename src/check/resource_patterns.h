@@ -28,8 +28,9 @@ std::vector<std::string_view> split_segments(std::string_view s);
 
 bool glob_match_segments(const std::vector<std::string_view>& pattern, const std::vector<std::string_view>& path);
 
-// One pattern segment against one path segment, in one pass over both
-// unless the segment holds a '*'.
+// One pattern segment against one path segment, as the byte walk below
+// decides, in one pass over both; each '*' the segment holds may add one
+// pass over the pattern.
 bool glob_match_segment(std::string_view pattern, std::string_view segment);
 
 // The byte walk that defines a segment match: a pattern byte equal to the
