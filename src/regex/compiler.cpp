@@ -129,39 +129,38 @@ Compiler::Compiler(const GatePatternFlags& flags, CompileWork& work)
   parse_options_.set_max_mem(kParseOnlyMaxMem);
 }
 
-std::optional<Failure> Compiler::call(std::string_view pattern, const RE2::Options& options, bool cheap_escapes,
-                                      std::uint64_t* work) {
+std::optional<Failure> Compiler::call(std::string_view pattern, bool probe) {
   std::string text;
   if (multi_line_) text.append(kMultiLinePrefix);
   text.append(pattern);
   const PatternScan scan = scan_pattern(text);
-  std::uint64_t parse_weight = text.size();
+  std::uint64_t parse_work = text.size();
   std::vector<bool> cheap(scan.class_escapes.size(), false);
   for (std::size_t i = 0; i < cheap.size(); ++i) {
     const ClassEscape& e = scan.class_escapes[i];
     const std::optional<std::uint64_t> size = work_.escape_size(std::string_view(text).substr(e.start, e.end - e.start));
-    parse_weight += size.value_or(0);
-    cheap[i] = cheap_escapes && size.has_value();
+    cheap[i] = probe && size.has_value();
+    if (!cheap[i]) parse_work += size.value_or(0);
   }
-  if (work != nullptr && !work_.can_start(parse_weight)) return std::nullopt;
+  // RE2 simplifies what parses before it compiles, even with no memory for
+  // a program.
+  const std::uint64_t nodes = scan.simplified_nodes;
+  if (!(probe ? work_.can_probe(parse_work + nodes) : work_.can_compile(parse_work + nodes))) {
+    refused_ = refused_ || probe;
+    return std::nullopt;
+  }
   const StandIn given = stand_in(text, scan, cheap);
-  const RE2 re(given.text, options);
-  if (work != nullptr) {
-    *work = parse_weight;
-    if (re.error_code() == RE2::NoError) *work += static_cast<std::uint64_t>(std::max(re.ProgramSize(), 0));
-    if (re.error_code() == RE2::ErrorPatternTooLarge) *work += kMaxInstructions;
-  }
+  const RE2 re(given.text, probe ? parse_options_ : options_);
+  std::uint64_t spent = parse_work;
+  if (re.error_code() == RE2::NoError) spent += std::max<std::uint64_t>(nodes, std::max(re.ProgramSize(), 0));
+  if (re.error_code() == RE2::ErrorPatternTooLarge) spent += probe ? nodes : std::max(nodes, kMaxInstructions);
+  work_.spend(spent);
   return Failure{re.error_code(), original_arg(text, given, re.error_code(), re.error_arg())};
 }
 
-std::optional<Failure> Compiler::run(std::string_view pattern) {
-  std::uint64_t work = 0;
-  std::optional<Failure> failure = call(pattern, options_, false, &work);
-  if (failure) work_.spend(work);
-  return failure;
-}
+std::optional<Failure> Compiler::run(std::string_view pattern) { return call(pattern, false); }
 
-Failure Compiler::parse(std::string_view pattern) { return *call(pattern, parse_options_, true, nullptr); }
+Failure Compiler::parse(std::string_view pattern) { return call(pattern, true).value_or(Failure{RE2::ErrorInternal, {}}); }
 
 bool Compiler::certainly_too_large(std::string_view pattern) {
   const PatternScan scan = scan_pattern(pattern);

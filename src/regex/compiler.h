@@ -28,6 +28,9 @@ inline constexpr std::uint64_t kTotalWork = kGateTotalLimit / 8;
 // whose program passes the size limit is refused as too large rather than
 // as too costly to parse, unless its parse alone is out of proportion.
 inline constexpr std::uint64_t kPatternParseWork = 2 * kTotalWork;
+// Parsing without compiling, to find where a pattern fails, goes on until
+// all patterns together have spent this much.
+inline constexpr std::uint64_t kProbeWork = kPatternParseWork;
 
 // The options of every compile: UTF-8, silent, the switches (but the
 // multi-line one, which is a flag group in front of the pattern) and max_mem.
@@ -53,8 +56,10 @@ class CompileWork {
   // program, with case folded or not; 0 when RE2 refuses it.
   std::uint64_t escape_least_added(std::string_view escape);
 
-  // Whether a pattern that costs this much to parse may be compiled.
-  bool can_start(std::uint64_t parse_work) const { return parse_work <= kPatternParseWork && spent_ < kTotalWork; }
+  // Whether a pattern that costs this much to parse may be compiled, or only
+  // parsed.
+  bool can_compile(std::uint64_t parse_work) const { return parse_work <= kPatternParseWork && spent_ < kTotalWork; }
+  bool can_probe(std::uint64_t parse_work) const { return parse_work <= kProbeWork && spent_ <= kProbeWork - parse_work; }
   void spend(std::uint64_t work) { spent_ += work; }
 
  private:
@@ -79,21 +84,25 @@ class Compiler {
   std::optional<Failure> run(std::string_view pattern);
   // Only parses the pattern, with Unicode class escapes that RE2 knows read
   // as cheap classes of the same length. A pattern that parses fails as too
-  // large: there is no memory for a program.
+  // large: there is no memory for a program. When the work left cannot pay
+  // for it, nothing is parsed and refused() turns true.
   Failure parse(std::string_view pattern);
+  // Whether a parse was refused for want of work left.
+  bool refused() const { return refused_; }
   // Whether the program of the pattern, if it parses, certainly holds more
   // instructions than the limit allows.
   bool certainly_too_large(std::string_view pattern);
 
  private:
-  // With work, only when the pattern may be compiled (nullopt otherwise);
-  // work is then set to what the call spent.
-  std::optional<Failure> call(std::string_view pattern, const RE2::Options& options, bool cheap_escapes, std::uint64_t* work);
+  // Compiles the pattern, or with probe only parses it; nullopt when the
+  // work left cannot pay for it.
+  std::optional<Failure> call(std::string_view pattern, bool probe);
 
   bool multi_line_;
   RE2::Options options_;
   RE2::Options parse_options_;
   CompileWork& work_;
+  bool refused_ = false;
 };
 
 }  // namespace regex

@@ -245,9 +245,7 @@ text::Result<void> parse_failure(Compiler& compiler, std::string_view pattern,
   return text::unexpected(syntax_failure_text(pattern, where.span, where.reason));
 }
 
-// The check of one pattern not met before.
-text::Result<void> evaluate(std::string_view pattern, const GatePatternFlags& flags, CompileWork& work) {
-  Compiler compiler(flags, work);
+text::Result<void> verdict(Compiler& compiler, std::string_view pattern) {
   const GroupScan groups = scan_groups(pattern, kGateNestingLimit);
   if (groups.too_deep) {
     // Reading from the left, the group past the limit is the failure unless
@@ -276,6 +274,16 @@ text::Result<void> evaluate(std::string_view pattern, const GatePatternFlags& fl
   if (failure->code == RE2::NoError) return {};
   if (failure->code == RE2::ErrorPatternTooLarge) return text::unexpected(std::string(kSizeLimit));
   return parse_failure(compiler, pattern, pattern, *failure, groups);
+}
+
+// The check of one pattern not met before. When the work left could not
+// pay for a call on the way, the pattern is refused, whatever the calls made
+// before found.
+text::Result<void> evaluate(std::string_view pattern, const GatePatternFlags& flags, CompileWork& work) {
+  Compiler compiler(flags, work);
+  text::Result<void> result = verdict(compiler, pattern);
+  if (compiler.refused()) return text::unexpected(std::string(kTotalLimit));
+  return result;
 }
 
 }  // namespace

@@ -24,7 +24,9 @@
 // RE2 also merges neighbouring repetitions of one atom (x*x{3} becomes
 // x{3,}, three copies), so an optional repetition counts as no copy, which
 // keeps the sum of the parts a lower bound. Alternatives may be merged into
-// one class or factored, so nothing inside an alternation counts.
+// one class or factored, so nothing inside an alternation counts. The most
+// nodes of the simplified form count each atom once, times the most copies
+// of every repetition around it.
 
 #include "regex/pattern_scan.h"
 
@@ -41,18 +43,24 @@ namespace {
 bool is_octal(char c) { return c >= '0' && c <= '7'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// Counts stop at 2^32, far past anything RE2 builds.
+constexpr std::uint64_t kCountCap = std::numeric_limits<std::uint32_t>::max();
+
 std::uint64_t saturating_product(std::uint64_t a, std::uint64_t b) {
-  constexpr std::uint64_t kMax = std::numeric_limits<std::uint32_t>::max();
-  return std::min(a * std::min(b, kMax), kMax);
+  return std::min(std::min(a, kCountCap) * std::min(b, kCountCap), kCountCap);
 }
+
+std::uint64_t saturating_sum(std::uint64_t a, std::uint64_t b) { return std::min(a + b, kCountCap); }
 
 class Scanner {
  public:
   explicit Scanner(std::string_view p) : p_(p), n_(p.size()), last_close_(p.rfind(":]")) {}
 
   PatternScan run() {
-    frames_.push_back(Frame{0, false});
+    frames_.push_back(Frame{0, false, 0});
     while (pos_ < n_) step();
+    frames_.back().nodes = saturating_sum(frames_.back().nodes, pending_nodes_);
+    for (const Frame& frame : frames_) out_.simplified_nodes = saturating_sum(out_.simplified_nodes, frame.nodes);
     // A group left open fails to parse, and the bound is only asked of
     // patterns that parse.
     for (const Frame& frame : frames_) {
@@ -65,6 +73,7 @@ class Scanner {
   struct Frame {
     std::size_t first_escape;
     bool alternation;
+    std::uint64_t nodes;  // of the atoms before the last one
   };
 
   std::size_t rune_end(std::size_t pos) const {
@@ -106,18 +115,21 @@ class Scanner {
     for (std::size_t i = first; i < out_.class_escapes.size(); ++i) out_.class_escapes[i].least_copies = 0;
   }
 
-  void set_atom(std::size_t first) {
+  void set_atom(std::size_t first, std::uint64_t nodes = 1) {
+    frames_.back().nodes = saturating_sum(frames_.back().nodes, pending_nodes_);
+    pending_nodes_ = nodes;
     atom_first_ = first;
     has_atom_ = true;
     atom_repeated_ = false;
   }
 
-  void repeat_atom(std::uint64_t least) {
+  void repeat_atom(std::uint64_t least, std::uint64_t most) {
     if (has_atom_ && !atom_repeated_) {
       for (std::size_t i = atom_first_; i < out_.class_escapes.size(); ++i) {
         ClassEscape& escape = out_.class_escapes[i];
         escape.least_copies = saturating_product(escape.least_copies, least);
       }
+      pending_nodes_ = saturating_product(pending_nodes_, std::max<std::uint64_t>(most, 1));
     }
     atom_repeated_ = true;
     if (pos_ < n_ && p_[pos_] == '?') ++pos_;  // non-greedy
@@ -136,14 +148,16 @@ class Scanner {
     return true;
   }
 
-  // "{n}", "{n,}" or "{n,m}" at pos_: its end and least count.
-  bool read_count(std::size_t& end, std::uint64_t& least) const {
+  // "{n}", "{n,}" or "{n,m}" at pos_: its end, least count and most copies
+  // (n + 1 for "{n,}", n copies and a loop).
+  bool read_count(std::size_t& end, std::uint64_t& least, std::uint64_t& most) const {
     std::size_t pos = pos_ + 1;
-    std::uint64_t most = 0;
     if (!read_integer(pos, least) || pos >= n_) return false;
+    most = least;
     if (p_[pos] == ',') {
       ++pos;
       if (pos >= n_) return false;
+      most = least + 1;
       if (p_[pos] != '}' && !read_integer(pos, most)) return false;
     }
     if (pos >= n_ || p_[pos] != '}') return false;
@@ -193,7 +207,9 @@ class Scanner {
     // RE2 fails on "(?" and flags followed by anything else, quoting that
     // character too: it belongs to the failure, not to a token of its own.
     if (malformed) pos_ = rune_end(pos_);
-    frames_.push_back(Frame{out_.class_escapes.size(), false});
+    frames_.back().nodes = saturating_sum(frames_.back().nodes, pending_nodes_);
+    pending_nodes_ = 0;
+    frames_.push_back(Frame{out_.class_escapes.size(), false, 0});
     has_atom_ = false;
   }
 
@@ -204,9 +220,11 @@ class Scanner {
       return;
     }
     const Frame frame = frames_.back();
+    const std::uint64_t nodes = saturating_sum(frame.nodes, pending_nodes_);
     frames_.pop_back();
     if (frame.alternation) zero_from(frame.first_escape);
-    set_atom(frame.first_escape);
+    pending_nodes_ = 0;
+    set_atom(frame.first_escape, nodes);
   }
 
   void step() {
@@ -242,24 +260,27 @@ class Scanner {
         return;
       case '|':
         frames_.back().alternation = true;
+        frames_.back().nodes = saturating_sum(frames_.back().nodes, pending_nodes_);
+        pending_nodes_ = 0;
         has_atom_ = false;
         ++pos_;
         return;
       case '*':
       case '?':
         ++pos_;
-        repeat_atom(0);
+        repeat_atom(0, 1);
         return;
       case '+':
         ++pos_;
-        repeat_atom(1);
+        repeat_atom(1, 1);
         return;
       case '{': {
         std::size_t end = 0;
         std::uint64_t least = 0;
-        if (read_count(end, least)) {
+        std::uint64_t most = 0;
+        if (read_count(end, least, most)) {
           pos_ = end;
-          repeat_atom(least);
+          repeat_atom(least, most);
           return;
         }
         set_atom(escapes);
@@ -281,6 +302,7 @@ class Scanner {
   std::size_t atom_first_ = 0;
   bool has_atom_ = false;
   bool atom_repeated_ = false;
+  std::uint64_t pending_nodes_ = 0;  // of the last atom, while a repetition may follow
   PatternScan out_;
 };
 

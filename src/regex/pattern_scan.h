@@ -26,6 +26,10 @@ struct ClassEscape {
 
 struct PatternScan {
   std::vector<ClassEscape> class_escapes;
+  // How many nodes RE2's simplified form of the pattern holds at most, which
+  // it builds before it compiles anything: every counted repetition becomes
+  // that many copies of what it repeats.
+  std::uint64_t simplified_nodes = 0;
   // The '[' of every "[:" that starts a class member and that no ":]"
   // follows. RE2 searches the rest of the pattern for ":]" at each of them
   // before it reads the '[' as itself.

@@ -1,0 +1,99 @@
+"""Hostile gate patterns through the two calls that compile them: the judge
+files of a Recipe check and the strict judge parse. Each call runs in a
+bounded child process and must end with its result or ValueError well within
+the bounds, and a pattern fails with the same text in both."""
+
+from __future__ import annotations
+
+import json
+
+import pytest
+
+from bounded import run_bounded
+from conftest import snapshot_json, sources_json
+
+PACKAGE = '{"name": "demo", "vrin": {}}'
+CALLS = ["check_recipe_files_json", "parse_judge_definitions_json"]
+TOO_LARGE = "Compiled regex exceeds size limit of 10485760 bytes."
+OVER_BUDGET = "Compiled gate regexes exceed total size limit of 10485760 bytes."
+
+
+def judge(literals: list[str]) -> str:
+    """A valid judge file whose one gate entry matches `text` against each
+    of the literals."""
+    lines = ["name: demo", "instructions: grade", "llm:", "  model: m", "on:", "  - event: message", "    match:"]
+    lines += ["      text:"] + [f"        - {json.dumps(literal)}" for literal in literals]
+    return "\n".join(lines) + "\n"
+
+
+def arguments(name: str, literals: list[str]) -> tuple[str]:
+    text = judge(literals)
+    if name == "check_recipe_files_json":
+        return (snapshot_json({"package.json": PACKAGE, "judges/a.yaml": text}),)
+    return (sources_json({"judges/a.yaml": text}),)
+
+
+def regex_failures(name: str, literals: list[str]) -> list[str | None]:
+    """For each literal, the compiler's failure text, or None when it
+    compiled. The strict parse stops at the first failure: the literals after
+    it count as compiled."""
+    outcome = run_bounded(name, *arguments(name, literals))
+    found: dict[str, str] = {}
+    if name == "check_recipe_files_json":
+        assert outcome.kind == "returned", outcome
+        for diagnostic in json.loads(outcome.text)["diagnostics"]:
+            if diagnostic["code"] == "judge.on.regex_invalid":
+                literal, failure = diagnostic["message"].removeprefix("Judge on[0].match.text contains invalid regex '").split("': ", 1)
+                found[literal] = failure
+    elif outcome.kind == "ValueError":
+        assert outcome.text.startswith("invalid regex "), outcome
+        literal, failure = outcome.text.removeprefix("invalid regex ").split(": ", 1)
+        found[json.loads(literal)] = failure
+    else:
+        assert outcome.kind == "returned", outcome
+    return [found.get(literal) for literal in literals]
+
+
+@pytest.mark.parametrize("name", CALLS)
+def test_unclosed_posix_members_in_a_long_class(name):
+    # 100000 "[:" that close nowhere: each once searched the rest of the
+    # pattern for ":]", in our group pass and in RE2's parser.
+    members = "[:" * 100000
+    (failure,) = regex_failures(name, ["/[" + members + "/"])
+    assert failure == "regex parse error:\n    [" + members + "\n    ^\nerror: unclosed character class"
+
+
+@pytest.mark.parametrize("name", CALLS)
+def test_a_repeated_heavy_pattern_is_compiled_once(name):
+    # Each compiles to some 360000 instructions; 200 of them took 26 s.
+    assert regex_failures(name, ["/\\pL{300}/"] * 200) == [None] * 200
+
+
+@pytest.mark.parametrize("name", CALLS)
+def test_heavy_patterns_of_one_call_share_one_budget(name):
+    # 100000 instructions each: a dozen fill the budget, the rest are refused.
+    literals = ["/" + "a{1000}" * 100 + "b" * i + "/" for i in range(200)]
+    failures = regex_failures(name, literals)
+    refused = failures.index(OVER_BUDGET)
+    assert 10 <= refused <= 14
+    assert failures[:refused] == [None] * refused
+    if name == "check_recipe_files_json":
+        assert failures[refused:] == [OVER_BUDGET] * (200 - refused)
+
+
+@pytest.mark.parametrize("name", CALLS)
+@pytest.mark.parametrize(
+    "pattern, expected",
+    [
+        # Certain to pass the size limit: 300 KB that RE2 parsed into 3 GB of
+        # classes before it found out.
+        ("\\pL" * 100000, TOO_LARGE),
+        # Nothing is certain in an alternation, but parsing it costs as much.
+        ("|".join(["\\pL"] * 100000), OVER_BUDGET),
+        # A failure to parse still comes first.
+        ("\\pL" * 100000 + "(a", "regex parse error:\n    " + "\\pL" * 100000 + "(a\n    " + " " * 300000 + "^\nerror: unclosed group"),
+    ],
+    ids=["concatenated", "alternatives", "unclosed"],
+)
+def test_many_unicode_classes(name, pattern, expected):
+    assert regex_failures(name, ["/" + pattern + "/"]) == [expected]
