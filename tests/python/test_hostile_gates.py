@@ -90,10 +90,13 @@ def test_heavy_patterns_of_one_call_share_one_budget(name):
         ("\\pL" * 100000, TOO_LARGE),
         # Nothing is certain in an alternation, but parsing it costs as much.
         ("|".join(["\\pL"] * 100000), OVER_BUDGET),
+        # 700 KB that RE2 expanded into a hundred million copies before it
+        # began to compile.
+        ("a{1000}" * 100000, OVER_BUDGET),
         # A failure to parse still comes first.
         ("\\pL" * 100000 + "(a", "regex parse error:\n    " + "\\pL" * 100000 + "(a\n    " + " " * 300000 + "^\nerror: unclosed group"),
     ],
-    ids=["concatenated", "alternatives", "unclosed"],
+    ids=["concatenated", "alternatives", "counted", "unclosed"],
 )
 def test_many_unicode_classes(name, pattern, expected):
     assert regex_failures(name, ["/" + pattern + "/"]) == [expected]
