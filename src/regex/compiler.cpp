@@ -4,8 +4,9 @@
 //   - a "[:" inside brackets that no ":]" follows is given as "\[:", the same
 //     member without RE2's search of the rest of the pattern for ":]";
 //   - where only parsing matters, a Unicode class escape that RE2 knows is
-//     given as NUL bytes and "\d" of the same length: a valid class member
-//     or atom that ends no range, instead of a class of hundreds of ranges.
+//     given as NUL bytes of the same length, or in brackets as NUL bytes and
+//     "\d", a valid member that ends no range, instead of a class of
+//     hundreds of ranges.
 //
 // Only RE2's failures that quote the whole pattern (an unclosed or unopened
 // group) or all of it from an unclosed class on reach across the stand-ins,
@@ -74,7 +75,13 @@ StandIn stand_in(std::string_view text, const PatternScan& scan, const std::vect
     if (!cheap[i]) continue;
     const ClassEscape& escape = scan.class_escapes[i];
     copy_to(escape.start);
-    out.text.append(escape.end - escape.start - 2, '\0').append("\\d");
+    // Bare, NUL bytes alone, which RE2 joins into one literal; in brackets
+    // ending in \d, which ends no range.
+    if (escape.bracketed) {
+      out.text.append(escape.end - escape.start - 2, '\0').append("\\d");
+    } else {
+      out.text.append(escape.end - escape.start, '\0');
+    }
     copied = escape.end;
   }
   copy_to(text.size());
