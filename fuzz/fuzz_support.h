@@ -30,6 +30,22 @@
 
 namespace fuzz {
 
+// The byte budgets of one call (YAML scalar, tag and comment bytes,
+// placeholder output) cost tens of MiB of work at their edge, which a
+// sanitized build that runs each input several times cannot do within the
+// fuzzer's time-out. The targets that can set them use this smaller budget,
+// so that inputs at and past the edge stay cheap; the real values are tested
+// in the unit and pytest suites.
+inline constexpr std::size_t kByteBudget = std::size_t{1} << 20;
+
+inline yaml::YamlParseOptions yaml_options_with_small_budgets() {
+  yaml::YamlParseOptions options = yaml::default_yaml_options();
+  options.scalar_byte_limit = kByteBudget;
+  options.tag_byte_limit = kByteBudget;
+  options.comment_byte_limit = kByteBudget;
+  return options;
+}
+
 struct TreeInput {
   std::string_view extra;
   host::RecipeFiles files;

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto supplied = templates::read_supplied_values_json(supplied_json);
   if (!supplied) return 0;
   auto outcome = [&] {
-    auto resolved = templates::resolve_variables(*manifest, *supplied);
+    auto resolved = templates::resolve_variables(*manifest, *supplied, fuzz::kByteBudget);
     if (!resolved) return "error: " + resolved.error();
     std::string out;
     templates::write_resolved_variables_json(out, *resolved);

@@ -25,7 +25,7 @@ std::string outcome(const text::Result<json::JsonValue, yaml::Error>& result, st
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input = fuzz::as_text(data, size);
-  const yaml::YamlParseOptions options = yaml::default_yaml_options();
+  const yaml::YamlParseOptions options = fuzz::yaml_options_with_small_budgets();
   const std::string first = outcome(yaml::read_yaml_value(input, options), input);
   fuzz::expect_same(first, outcome(yaml::read_yaml_value(input, options), input), "yaml value");
   auto mapping = yaml::read_yaml_mapping(input, options);
