@@ -27,26 +27,28 @@ def best_and_median(fn, rounds):
     return min(times), statistics.median(times)
 
 
-def build_cpp_helper(workdir, name, sources):
-    """Compiles a C++ benchmark driver with the given sources (-O3, ICU)."""
-    exe = pathlib.Path(workdir) / name
-    icu = subprocess.run(["pkg-config", "--libs", "icu-uc", "icu-i18n"], check=True, capture_output=True, text=True)
+def build_cpp_driver(name):
+    """Builds a C++ benchmark driver (bench/<name>.cpp, a CMake target of the
+    RECIPE_BUILD_BENCH option) in the Release tree build/bench-drivers and
+    returns its path."""
+    build = ROOT / "build" / "bench-drivers"
     subprocess.run(
-        ["g++", "-std=c++23", "-O3", "-DNDEBUG", f"-I{ROOT / 'src'}", *map(str, sources), "-o", str(exe)]
-        + icu.stdout.split(),
+        ["cmake", "-S", str(ROOT), "-B", str(build), "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
+         "-DRECIPE_BUILD_BENCH=ON", "-DRECIPE_BUILD_TESTS=OFF", "-DRECIPE_BUILD_MODULE=OFF"],
         check=True,
+        stdout=subprocess.DEVNULL,
     )
-    return exe
+    subprocess.run(["cmake", "--build", str(build), "--target", name], check=True, stdout=subprocess.DEVNULL)
+    return build / "bench" / name
 
 
-def run_cpp_driver(name, sources, data, input_name, rounds):
+def run_cpp_driver(name, data, input_name, rounds):
     """Builds the driver, runs it on data written to input_name, and returns
     its figures: measure name to (best, median) seconds."""
+    exe = build_cpp_driver(name)
     with tempfile.TemporaryDirectory() as tmp:
-        workdir = pathlib.Path(tmp)
-        source = workdir / input_name
+        source = pathlib.Path(tmp) / input_name
         source.write_bytes(data)
-        exe = build_cpp_helper(workdir, name, sources)
         out = subprocess.run([str(exe), str(source), str(rounds)], check=True, capture_output=True, text=True)
     figures = {}
     for line in out.stdout.splitlines():

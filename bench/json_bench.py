@@ -2,8 +2,8 @@
 
 Builds a snapshot of about 20 MB (1000 files with multi-kilobyte contents:
 prose, code, quotes, tabs and some non-ASCII text), times reading it into
-records and writing it back with bench/json_bench.cpp (compiled here with
-g++ -O3 straight from the sources), and the same round trip with
+records and writing it back with bench/json_bench.cpp (built in Release
+form through CMake), and the same round trip with
 json.loads + json.dumps and orjson.loads + orjson.dumps on the same text.
 
 Usage: python bench/json_bench.py [--files N] [--rounds R]
@@ -11,14 +11,12 @@ Usage: python bench/json_bench.py [--files N] [--rounds R]
 
 import argparse
 import json
-import pathlib
 import random
 
 import orjson
 
 from bench_common import best_and_median, run_cpp_driver
 
-ROOT = pathlib.Path(__file__).resolve().parent.parent
 
 WORDS = (
     "agent skill prompt judge recipe channel runtime model provider tool "
@@ -51,11 +49,6 @@ def make_snapshot(files, seed=7):
     return json.dumps({"files": entries, "directories": dirs}, ensure_ascii=False)
 
 
-def driver_sources():
-    sources = [ROOT / "bench" / "json_bench.cpp", ROOT / "src" / "host" / "records.cpp"]
-    return sources + sorted((ROOT / "src" / "json").glob("*.cpp")) + sorted((ROOT / "src" / "text").glob("*.cpp"))
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--files", type=int, default=1000)
@@ -66,7 +59,7 @@ def main():
     data = text.encode()
     print(f"snapshot: {args.files} files, {len(data) / 1e6:.1f} MB")
 
-    ours = run_cpp_driver("json_bench", driver_sources(), data, "snapshot.json", args.rounds)
+    ours = run_cpp_driver("json_bench", data, "snapshot.json", args.rounds)
 
     peers = {
         "json": best_and_median(lambda: json.dumps(json.loads(text)), args.rounds),

@@ -3,8 +3,8 @@
 Builds a YAML document of about 10 MB (a list of agent-like records: short
 texts, numbers, booleans, flow lists, literal blocks of prose, some quoted
 and non-ASCII text) that stays inside the reader's limits, times reading it
-into a JsonValue with bench/yaml_bench.cpp (compiled here with g++ -O3
-straight from the sources), and times yaml.load(text, Loader=CSafeLoader) on
+into a JsonValue with bench/yaml_bench.cpp (built in Release form through
+CMake), and times yaml.load(text, Loader=CSafeLoader) on
 the same text. When the rapidyaml module (ryml) can be imported, its parse
 into its own tree is timed too.
 
@@ -12,7 +12,6 @@ Usage: python bench/yaml_bench.py [--records N] [--rounds R]
 """
 
 import argparse
-import pathlib
 import random
 
 import yaml
@@ -24,7 +23,6 @@ try:
 except ImportError:  # not installed: that figure is left out
     ryml = None
 
-ROOT = pathlib.Path(__file__).resolve().parent.parent
 
 WORDS = (
     "agent skill prompt judge recipe channel runtime model provider tool "
@@ -61,13 +59,6 @@ def make_document(records, seed=11):
     return "".join(out)
 
 
-def driver_sources():
-    sources = [ROOT / "bench" / "yaml_bench.cpp"]
-    for folder in ("yaml", "json", "text"):
-        sources += sorted((ROOT / "src" / folder).glob("*.cpp"))
-    return sources
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--records", type=int, default=11000)
@@ -79,7 +70,7 @@ def main():
     mb = len(data) / 1e6
     print(f"document: {args.records} records, {mb:.1f} MB")
 
-    ours = run_cpp_driver("yaml_bench", driver_sources(), data, "document.yaml", args.rounds)
+    ours = run_cpp_driver("yaml_bench", data, "document.yaml", args.rounds)
 
     peers = {"PyYAML CSafeLoader": best_and_median(lambda: yaml.load(text, Loader=yaml.CSafeLoader), 3)}
     if ryml is not None:

@@ -29,7 +29,7 @@ namespace {
 using host::raise_value_error;
 using host::without_lock;
 
-const char kVersion[] = "0.8.0";
+const char kVersion[] = RECIPE_VERSION;
 constexpr std::size_t kResultReserve = 128;
 
 // ---- Argument descriptions ------------------------------------------------

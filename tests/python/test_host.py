@@ -4,8 +4,10 @@ conversion, reader failures and the road of a call."""
 from __future__ import annotations
 
 import ctypes
+import importlib.metadata
 import importlib.util
 import json
+import pathlib
 import subprocess
 import sys
 import textwrap
@@ -46,9 +48,21 @@ def outcome(call):
 # ---- Start-up -----------------------------------------------------------------
 
 
+def package_version() -> str:
+    """The version of the installed package, or pyproject.toml's for a build
+    tree run through PYTHONPATH."""
+    try:
+        return importlib.metadata.version("orvane-recipe-check")
+    except importlib.metadata.PackageNotFoundError:
+        import tomllib
+
+        with open(pathlib.Path(__file__).resolve().parents[2] / "pyproject.toml", "rb") as f:
+            return tomllib.load(f)["project"]["version"]
+
+
 def test_module_attributes_in_registration_order():
     assert _native.__all__ == ["__version__", *FUNCTIONS]
-    assert _native.__version__ == "0.8.0"
+    assert _native.__version__ == package_version()
     assert _native.__doc__ == ""
     public = {name for name in vars(_native) if not name.startswith("__")}
     assert public == set(FUNCTIONS)

@@ -24,12 +24,13 @@
 #include <string>
 #include <utility>
 
-#include "url/test_json.h"
+#include "json/reader.h"
+#include "json/value.h"
 #include "url/url.h"
 
 namespace {
 
-using testjson::Value;
+using json::JsonValue;
 
 std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -38,14 +39,29 @@ std::string read_file(const std::filesystem::path& path) {
   return out.str();
 }
 
-Value load_suite(const char* name) {
+JsonValue load_suite(const char* name) {
   const std::string text = read_file(std::filesystem::path(RECIPE_CONFORMANCE_DIR) / name);
-  auto v = testjson::Reader(text).document();
-  if (!v || v->kind != Value::Kind::array) {
-    ADD_FAILURE() << "cannot read " << name;
-    return {};
+  auto v = json::read_json_value(text);
+  if (!v) {
+    ADD_FAILURE() << "cannot read " << name << ": " << json::json_error_text(v.error());
+    return json::JsonArray{};
   }
-  return *v;
+  if (!v->is_array()) {
+    ADD_FAILURE() << name << " holds no array";
+    return json::JsonArray{};
+  }
+  return *std::move(v);
+}
+
+// The end of the JSON string literal that starts at line[begin] (one past its
+// closing quote); npos when there is none.
+std::size_t string_literal_end(const std::string& line, std::size_t begin) {
+  if (begin >= line.size() || line[begin] != '"') return std::string::npos;
+  for (std::size_t i = begin + 1; i < line.size(); ++i) {
+    if (line[i] == '\\') ++i;
+    else if (line[i] == '"') return i + 1;
+  }
+  return std::string::npos;
 }
 
 // (suite, input) -> reason. Lines: "url" or "idna", a blank, the input as a
@@ -60,15 +76,13 @@ KnownDifferences load_known_differences() {
   while (std::getline(lines, line)) {
     if (line.empty() || line[0] == '#') continue;
     const auto blank = line.find(' ');
-    std::string_view rest;
-    auto input = blank == std::string::npos
-                     ? std::nullopt
-                     : testjson::Reader::string_literal(std::string_view(line).substr(blank + 1), rest);
-    if (!input || rest.size() < 2 || rest[0] != ' ') {
+    const std::size_t end = blank == std::string::npos ? std::string::npos : string_literal_end(line, blank + 1);
+    auto input = json::read_json_value(end == std::string::npos ? "" : line.substr(blank + 1, end - blank - 1));
+    if (!input || !input->is_string() || end + 1 >= line.size() || line[end] != ' ') {
       ADD_FAILURE() << "malformed known_differences.txt line: " << line;
       continue;
     }
-    known[{line.substr(0, blank), *input}] = std::string(rest.substr(1));
+    known[{line.substr(0, blank), input->as_string()}] = line.substr(end + 1);
   }
   return known;
 }
@@ -106,17 +120,17 @@ std::map<std::string, std::string> getters(const url::Url& u) {
 }
 
 // Empty when the parse agrees with the entry, else what differs.
-std::string compare(const Value& entry, const std::string& input) {
+std::string compare(const JsonValue& entry, const std::string& input) {
   auto parsed = url::parse_url(input);
-  const Value* failure = entry.find("failure");
-  const bool expect_failure = failure && failure->kind == Value::Kind::boolean && failure->boolean;
+  const JsonValue* failure = entry.find("failure");
+  const bool expect_failure = failure && failure->is_bool() && failure->as_bool();
   if (expect_failure) return parsed ? "parsed as " + url::serialize_url(*parsed) + ", expected failure" : "";
   if (!parsed) return "failed with \"" + parsed.error() + "\"";
   std::string diff;
   for (const auto& [name, value] : getters(*parsed)) {
-    const Value* want = entry.find(name);
-    if (want && want->is_string() && want->string != value)
-      diff += name + ": got \"" + value + "\", expected \"" + want->string + "\"; ";
+    const JsonValue* want = entry.find(name);
+    if (want && want->is_string() && want->as_string() != value)
+      diff += name + ": got \"" + value + "\", expected \"" + want->as_string() + "\"; ";
   }
   return diff;
 }
@@ -125,11 +139,11 @@ struct Figures {
   int counted = 0, passed = 0, skipped = 0, differing = 0;
 };
 
-void run_suite(const std::string& suite, const Value& entries, const KnownDifferences& known, Figures& figures,
-               bool (*counts)(const Value&), std::string (*input_of)(const Value&),
-               std::string (*check)(const Value&)) {
-  for (const Value& entry : entries.array) {
-    const Value* input = entry.find("input");
+void run_suite(const std::string& suite, const JsonValue& entries, const KnownDifferences& known, Figures& figures,
+               bool (*counts)(const JsonValue&), std::string (*input_of)(const JsonValue&),
+               std::string (*check)(const JsonValue&)) {
+  for (const JsonValue& entry : entries.as_array()) {
+    const JsonValue* input = entry.find("input");
     if (!input || !input->is_string()) {
       ADD_FAILURE() << suite << ": entry without input";
       continue;
@@ -140,7 +154,7 @@ void run_suite(const std::string& suite, const Value& entries, const KnownDiffer
     }
     ++figures.counted;
     const std::string diff = check(entry);
-    auto it = known.find({suite, input->string});
+    auto it = known.find({suite, input->as_string()});
     if (it != known.end()) {
       ++figures.differing;
       EXPECT_FALSE(diff.empty()) << suite << " " << input_of(entry)
@@ -160,39 +174,39 @@ void report(const std::string& suite, const Figures& f) {
 }
 
 TEST(UrlConformance, UrlTestData) {
-  const Value entries = load_suite("url.json");
+  const JsonValue entries = load_suite("url.json");
   const KnownDifferences known = load_known_differences();
   Figures figures;
   run_suite(
       "url", entries, known, figures,
-      [](const Value& e) {
-        const Value* base = e.find("base");
+      [](const JsonValue& e) {
+        const JsonValue* base = e.find("base");
         if (!base || base->is_null()) return true;
-        const std::string scheme = own_scheme(e.find("input")->string);
-        return !scheme.empty() && base->is_string() && scheme != own_scheme(base->string);
+        const std::string scheme = own_scheme(e.find("input")->as_string());
+        return !scheme.empty() && base->is_string() && scheme != own_scheme(base->as_string());
       },
-      [](const Value& e) { return e.find("input")->string; },
-      [](const Value& e) { return compare(e, e.find("input")->string); });
+      [](const JsonValue& e) { return e.find("input")->as_string(); },
+      [](const JsonValue& e) { return compare(e, e.find("input")->as_string()); });
   report("url.json", figures);
   EXPECT_GT(figures.counted, 300);
   EXPECT_EQ(figures.counted, figures.passed + figures.differing);
 }
 
 TEST(UrlConformance, DomainToAscii) {
-  const Value entries = load_suite("idna.json");
+  const JsonValue entries = load_suite("idna.json");
   const KnownDifferences known = load_known_differences();
   Figures figures;
   run_suite(
-      "idna", entries, known, figures, [](const Value&) { return true; },
-      [](const Value& e) { return e.find("input")->string; },
-      [](const Value& e) -> std::string {
-        const Value* output = e.find("output");
-        auto parsed = url::parse_url("https://" + e.find("input")->string + "/x");
+      "idna", entries, known, figures, [](const JsonValue&) { return true; },
+      [](const JsonValue& e) { return e.find("input")->as_string(); },
+      [](const JsonValue& e) -> std::string {
+        const JsonValue* output = e.find("output");
+        auto parsed = url::parse_url("https://" + e.find("input")->as_string() + "/x");
         if (!output || output->is_null())
           return parsed ? "host \"" + parsed->host.serialized + "\", expected failure" : "";
-        if (!parsed) return "failed with \"" + parsed.error() + "\", expected \"" + output->string + "\"";
-        if (parsed->host.serialized != output->string)
-          return "host \"" + parsed->host.serialized + "\", expected \"" + output->string + "\"";
+        if (!parsed) return "failed with \"" + parsed.error() + "\", expected \"" + output->as_string() + "\"";
+        if (parsed->host.serialized != output->as_string())
+          return "host \"" + parsed->host.serialized + "\", expected \"" + output->as_string() + "\"";
         return "";
       });
   report("idna.json", figures);
