@@ -1,7 +1,11 @@
-// The YAML reader over arbitrary bytes: the composed document, the untyped
-// value and the failure text, each the same on a second read. A mapping that
-// reads is written back as YAML, which must read back to the same mapping.
+// The YAML reader over arbitrary bytes: the untyped value and the failure
+// text, each the same on a second read. The two roads to a value (straight
+// from the events, and through the composed document) must reach the same
+// value or the same failure. A mapping that reads is written back as YAML,
+// which must read back to the same mapping.
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "fuzz_support.h"
@@ -11,14 +15,23 @@
 
 namespace {
 
+std::string failure(const yaml::Error& error, std::string_view input) {
+  return "error: " + yaml::yaml_error_text(error, input);
+}
+
 std::string outcome(const text::Result<json::JsonValue, yaml::Error>& result, std::string_view input) {
+  if (!result) return failure(result.error(), input);
   std::string out;
-  if (result) {
-    json::write_json(out, *result);
-  } else {
-    out = "error: " + yaml::yaml_error_text(result.error(), input);
-  }
+  json::write_json(out, *result);
   return out;
+}
+
+// The value through the composed document: no document reads as null.
+std::string document_outcome(std::string_view input, const yaml::YamlParseOptions& options) {
+  auto document = yaml::read_yaml_document(input, options);
+  if (!document) return failure(document.error(), input);
+  if (!*document) return "null";
+  return outcome(yaml::node_to_value(**document, options), input);
 }
 
 }  // namespace
@@ -30,7 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::expect_same(first, outcome(yaml::read_yaml_value(input, options), input), "yaml value");
   auto mapping = yaml::read_yaml_mapping(input, options);
   if (mapping && mapping->is_object()) fuzz::expect_yaml_round_trip(mapping->as_object());
-  auto document = yaml::read_yaml_document(input, options);
-  if (document && *document) (void)yaml::node_to_value(**document, options);
+  const std::string composed = document_outcome(input, options);
+  if (composed != first) {
+    std::fprintf(stderr, "the values read from the events and from the document differ\n"
+                 "--- events\n%s\n--- document\n%s\n", first.c_str(), composed.c_str());
+    std::abort();
+  }
   return 0;
 }

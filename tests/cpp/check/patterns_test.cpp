@@ -2,7 +2,10 @@
 // packageManager and the normalization of MCP server ids.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <random>
 #include <set>
 
@@ -128,14 +131,35 @@ TEST(GlobMatchSegments, Rows) {
   }
 }
 
-TEST(GlobMatchSegments, ManyDoubleStarsStayFast) {
+// Runs in a child process: bounds its time and address space, then exits
+// with 0 when the pattern matches nothing of the path. AddressSanitizer
+// reserves terabytes of shadow memory and runs several times slower, so under
+// it there is no address-space bound and the alarm is longer.
+[[noreturn]] void match_nothing_within_bounds(const std::vector<std::string_view>& pattern,
+                                              const std::vector<std::string_view>& path) {
+#if defined(__SANITIZE_ADDRESS__)
+  alarm(30);
+#else
+  const rlimit memory{1u << 30, 1u << 30};
+  setrlimit(RLIMIT_AS, &memory);
+  alarm(2);
+#endif
+  std::_Exit(glob_match_segments(pattern, path) ? 1 : 0);
+}
+
+// 200 "**" segments that cannot match a path 2001 segments deep: a matcher
+// that tried the ways of splitting the path among them would never end; the
+// row-by-row match takes about a millisecond. In a bounded child, a blow-up
+// fails this test instead of stalling the run.
+TEST(GlobMatchSegmentsDeathTest, ManyDoubleStarsEndWithinBounds) {
   std::string pattern;
   for (int i = 0; i < 200; ++i) pattern += "**/";
   pattern += "z";
   std::string path;
   for (int i = 0; i < 2000; ++i) path += "a/";
   path += "y";
-  EXPECT_FALSE(glob_match_segments(split_segments(pattern), split_segments(path)));
+  EXPECT_EXIT(match_nothing_within_bounds(split_segments(pattern), split_segments(path)),
+              ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ValidateResourcePattern, Rows) {
