@@ -350,7 +350,8 @@ TEST(ParseUrl, LongInputs) {
   EXPECT_EQ(outcome("http://" + label + "/").substr(0, 12), "domain xn--u");
   EXPECT_EQ(outcome("http://a" + label + "/"), "invalid international domain name");
   const std::string xn_long = "xn--tda." + std::string(n, 'a');
-  EXPECT_EQ(outcome("http://" + std::string(n, 'a') + "/"), "domain " + std::string(n, 'a') + " http://" + std::string(n, 'a') + "/");
+  const std::string plain(n, 'a');
+  EXPECT_EQ(outcome("http://" + plain + "/"), "domain " + plain + " http://" + plain + "/");
   EXPECT_EQ(outcome("http://" + xn_long + "/"), "invalid international domain name");
 
   std::string dots;
