@@ -6,6 +6,9 @@ Deep file, deep directory: a Recipe check of one path 2**19 segments deep,
 as a file and as a declared directory.
 Deep glob: the same tree with the prompts pattern "**", which matches every
 directory of it.
+Deep agents: the deep tree with the agents pattern "**" and an agent file
+at its bottom. Deep skills, deep skill walk: a SKILL.md at its bottom, an
+agent that references it and the skills entry "**" or the top directory "a".
 Deep render, deep identity: that path as a template file and as a file of
 an identity rewrite.
 Deep placeholders: a template file named by 1 000 placeholders of a value
@@ -54,6 +57,23 @@ def deep_glob(scale):
     return lambda: _native.check_recipe_files_json(text)
 
 
+AGENT = "name: main\nmodel:\n  name: openai/gpt-4o\nskills: [deep]\n"
+
+
+def deep_agents(scale):
+    text = recipe({"a/" * (scale << 19) + "f.yaml": AGENT}, {"agents": ["**"]})
+    return lambda: _native.check_recipe_files_json(text)
+
+
+def deep_skills(entry):
+    def make(scale):
+        files = {"agents/main.yaml": AGENT, "a/" * (scale << 19) + "SKILL.md": "---\nname: deep\n---\n"}
+        text = recipe(files, {"skills": [entry]})
+        return lambda: _native.check_recipe_files_json(text)
+
+    return make
+
+
 def deep_render(scale):
     text = snapshot({"template.yaml": "", "template/" + deep(scale): "x"})
     return lambda: _native.render_template_json(text, "{}")
@@ -86,6 +106,9 @@ CASES = {
     "deep file": deep_file,
     "deep directory": deep_directory,
     "deep glob": deep_glob,
+    "deep agents": deep_agents,
+    "deep skills": deep_skills("**"),
+    "deep skill walk": deep_skills("a"),
     "deep render": deep_render,
     "deep identity": deep_identity,
     "deep placeholders": deep_placeholders,

@@ -4,7 +4,8 @@
 
 #include "check/check.h"
 
-#include <set>
+#include <cstdint>
+#include <string_view>
 #include <utility>
 
 #include "check/agents.h"
@@ -19,21 +20,26 @@ namespace check {
 namespace {
 
 // The YAML files the agents entries name: a file entry itself, a directory
-// entry's direct YAML children; subdirectories are not searched.
+// entry's direct YAML children; subdirectories are not searched. A path that
+// is both a file and a directory is taken as the file. The entries are read
+// through the path index, so a pattern that matches every directory of a deep
+// tree costs one step per directory, not a lookup of each long path.
 std::vector<std::string> discover_agent_files(const CheckContext& ctx, const ResolvedResources& resources) {
-  std::set<std::string> found;
   auto agents = resources.find("agents");
   if (agents == resources.end()) return {};
-  for (const auto& entry : agents->second) {
-    if (ctx.files.contains(entry)) {
-      if (has_yaml_extension(entry)) found.emplace(entry);
-    } else if (ctx.directories.contains(entry)) {
-      for (auto& file : files_in_directory(ctx, entry)) {
-        if (has_yaml_extension(file)) found.insert(std::move(file));
-      }
+  const PathIndex& paths = ctx.paths;
+  PathCollector found(paths);
+  for (std::uint32_t entry : agents->second) {
+    if (const std::uint32_t file = paths.file_with_path_of(entry); file != PathIndex::kNone) {
+      if (has_yaml_extension(paths.name(file))) found.add(file);
+      continue;
+    }
+    for (std::uint32_t child : paths.children(entry)) {
+      if (!paths.is_directory(child) && has_yaml_extension(paths.name(child))) found.add(child);
     }
   }
-  return {found.begin(), found.end()};
+  const std::vector<std::string_view> sorted = std::move(found).sorted_paths();
+  return {sorted.begin(), sorted.end()};
 }
 
 // Counts of resolved entries, not of the files inside them.

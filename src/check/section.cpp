@@ -84,7 +84,7 @@ ResourceList resource_list(const ResourceKind& kind, const json::JsonValue* valu
   return list;
 }
 
-std::vector<std::string_view> resolve_kind(const ResourceKind& kind, const ResourceList& list, CheckContext& ctx) {
+std::vector<std::uint32_t> resolve_kind(const ResourceKind& kind, const ResourceList& list, CheckContext& ctx) {
   const std::string name(kind.name);
   PathCollector resolved(ctx.paths);
   if (kind.required && list.entries.empty() && !list.is_explicit) {
@@ -116,7 +116,7 @@ std::vector<std::string_view> resolve_kind(const ResourceKind& kind, const Resou
     push_package_finding(ctx, "package." + name + "_missing", "Recipe declares no loadable agents",
                          std::string(kAgentsMissingHelp));
   }
-  return std::move(resolved).sorted_paths();
+  return std::move(resolved).sorted_entries();
 }
 
 }  // namespace

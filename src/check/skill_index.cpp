@@ -4,6 +4,7 @@
 
 #include "check/skill_index.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "check/agent_file.h"
@@ -17,10 +18,6 @@ constexpr std::string_view kSkillFile = "SKILL.md";
 constexpr std::string_view kDelimiter = "---\n";
 constexpr std::string_view kClosingDelimiter = "\n---\n";
 constexpr std::string_view kFinalDelimiter = "\n---";
-
-bool is_skill_file(std::string_view path) {
-  return path == kSkillFile || path.ends_with("/SKILL.md");
-}
 
 std::string without_carriage_returns_before_line_feeds(std::string_view content) {
   std::string out;
@@ -41,63 +38,49 @@ std::optional<std::string> front_matter_name(const std::optional<std::string>& c
   return trimmed_string_field(value->as_object(), "name");
 }
 
-}  // namespace
-
-std::vector<std::string_view> collect_direct_child_keys(const DirectorySet& keys, std::string_view prefix) {
-  std::vector<std::string_view> out;
-  auto it = keys.lower_bound(prefix);
-  while (it != keys.end() && std::string_view(*it).starts_with(prefix)) {
-    const auto slash = it->find('/', prefix.size());
-    if (slash == std::string_view::npos) {
-      out.push_back(*it);
-      ++it;
-      continue;
-    }
-    // Every key that starts with the same text up to this '/' follows in one
-    // block, which ends before that text followed by '0', the byte after '/'.
-    std::string block_end(it->substr(0, slash));
-    block_end += '0';
-    it = keys.lower_bound(block_end);
+// The SKILL.md file directly inside a directory entry, if there is one.
+std::optional<std::uint32_t> skill_file_in(const PathIndex& paths, std::uint32_t directory) {
+  for (std::uint32_t e : paths.children_named(directory, kSkillFile)) {
+    if (!paths.is_directory(e)) return e;
   }
-  return out;
+  return std::nullopt;
 }
-
-namespace {
 
 // A directory walked once adds the same files whenever it is walked again,
 // so walks of several skills entries skip the directories that an earlier
 // one already took: nested entries (a pattern that matches every directory
-// of a deep tree) then cost one walk of the tree, not one per entry.
-// The walk holds views into the context's directory set, so a deep tree is
-// walked without copying each directory's path.
-void collect_skill_files_once(std::string_view dir, const CheckContext& ctx, std::set<std::string>& found,
-                              std::set<std::string_view>& walked) {
-  auto start = ctx.directories.find(dir);
-  if (start == ctx.directories.end()) return;
-  std::vector<std::string_view> pending{*start};
-  std::string prefix;
+// of a deep tree) then cost one walk of the tree, not one per entry. The walk
+// moves through the path index by entry, so a deep tree costs one step per
+// directory, never a copy or lookup of its long path.
+void collect_skill_files_once(std::uint32_t directory, const PathIndex& paths, PathCollector& found,
+                              std::vector<bool>& walked) {
+  std::vector<std::uint32_t> pending{directory};
   while (!pending.empty()) {
-    std::string_view current = pending.back();
+    const std::uint32_t current = pending.back();
     pending.pop_back();
-    if (!walked.insert(current).second) continue;
-    std::string skill(current);
-    skill += '/';
-    skill += kSkillFile;
-    if (ctx.files.contains(skill)) {
-      found.insert(std::move(skill));
+    if (walked[current]) continue;
+    walked[current] = true;
+    if (auto skill = skill_file_in(paths, current)) {
+      found.add(*skill);
       continue;
     }
-    prefix.assign(current);
-    prefix += '/';
-    for (std::string_view child : collect_direct_child_keys(ctx.directories, prefix)) pending.push_back(child);
+    for (std::uint32_t child : paths.children(current)) {
+      if (paths.is_directory(child)) pending.push_back(child);
+    }
   }
 }
 
 }  // namespace
 
 void collect_skill_files(const std::string& dir, const CheckContext& ctx, std::set<std::string>& found) {
-  std::set<std::string_view> walked;
-  collect_skill_files_once(dir, ctx, found, walked);
+  const PathIndex& paths = ctx.paths;
+  const std::uint32_t entry = paths.find(dir);
+  const std::uint32_t directory = entry == PathIndex::kNone ? entry : paths.directory_with_path_of(entry);
+  if (directory == PathIndex::kNone) return;
+  PathCollector files(paths);
+  std::vector<bool> walked(paths.size(), false);
+  collect_skill_files_once(directory, paths, files, walked);
+  for (std::string_view path : std::move(files).sorted_paths()) found.emplace(path);
 }
 
 std::optional<std::string> skill_front_matter(std::string_view content) {
@@ -126,22 +109,23 @@ std::string skill_name(std::string_view path, const std::optional<std::string>& 
 }
 
 SkillIndex build_skill_index(const ResolvedResources& resolved, const CheckContext& ctx) {
-  std::set<std::string> files;
-  std::set<std::string_view> walked;
+  const PathIndex& paths = ctx.paths;
+  PathCollector files(paths);
+  std::vector<bool> walked(paths.size(), false);
   if (auto skills = resolved.find("skills"); skills != resolved.end()) {
-    for (const auto& entry : skills->second) {
-      if (ctx.files.contains(entry)) {
-        if (is_skill_file(entry)) files.emplace(entry);
+    for (std::uint32_t entry : skills->second) {
+      if (const std::uint32_t file = paths.file_with_path_of(entry); file != PathIndex::kNone) {
+        if (paths.name(file) == kSkillFile) files.add(file);
       } else {
-        collect_skill_files_once(entry, ctx, files, walked);
+        collect_skill_files_once(entry, paths, files, walked);
       }
     }
   }
   SkillIndex index;
-  for (const auto& path : files) {
+  const std::optional<std::string> none;
+  for (std::string_view path : std::move(files).sorted_paths()) {
     auto file = ctx.files.find(path);
-    const std::optional<std::string> none;
-    index[skill_name(path, file == ctx.files.end() ? none : file->second)].push_back(path);
+    index[skill_name(path, file == ctx.files.end() ? none : file->second)].emplace_back(path);
   }
   return index;
 }

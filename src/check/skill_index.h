@@ -25,9 +25,6 @@ SkillIndex build_skill_index(const ResolvedResources& resolved, const CheckConte
 // exists (nothing deeper then), otherwise those of each child directory.
 void collect_skill_files(const std::string& dir, const CheckContext& ctx, std::set<std::string>& found);
 
-// The keys that start with prefix and hold no further '/' after it, ascending.
-std::vector<std::string_view> collect_direct_child_keys(const DirectorySet& keys, std::string_view prefix);
-
 // The front matter between an opening "---" line and the next "---" line
 // (line ends CR LF or LF), when the content has one.
 std::optional<std::string> skill_front_matter(std::string_view content);

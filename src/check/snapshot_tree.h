@@ -152,6 +152,7 @@ class PathCollector {
     entries_.push_back(entry);
   }
   bool empty() const { return entries_.empty(); }
+  std::vector<std::uint32_t> sorted_entries() && { return index_.sorted_entries(std::move(entries_)); }
   std::vector<std::string_view> sorted_paths() && { return index_.sorted_paths(std::move(entries_)); }
 
  private:

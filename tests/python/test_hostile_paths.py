@@ -1,10 +1,10 @@
 """Deep paths and hostile globs through the public functions: a path half a
 million segments deep as a Recipe file, a declared directory, a template
-file, a rendered placeholder and an identity input; thousands of patterns
-over thousands of files; and one pattern segment and one name of hundreds of
-thousands of bytes. Each call runs in a bounded child process, at its size
-and at two and four times it, and must end with its result well within the
-bounds."""
+file, a rendered placeholder and an identity input; agent files and skills
+found at the bottom of that tree; thousands of patterns over thousands of
+files; and one pattern segment and one name of hundreds of thousands of
+bytes. Each call runs in a bounded child process, at its size and at two and
+four times it, and must end with its result well within the bounds."""
 
 from __future__ import annotations
 
@@ -65,6 +65,36 @@ def test_deep_path_in_a_check(scale, as_directory):
 def test_globs_over_a_deep_tree(scale, kind, pattern, count):
     report = returned("check_recipe_files_json", recipe({deep_path(scale): "x"}, {kind: [pattern]}))
     assert report["resources"][kind] == count(scale << 19)
+
+
+DEEP_AGENT = "name: deep\nmodel:\n  name: openai/gpt-4o\n"
+SKILLED_AGENT = "name: main\nmodel:\n  name: openai/gpt-4o\nskills: [deep]\n"
+DEEP_SKILL = "---\nname: deep\n---\n"
+
+
+# Agent files and skills found through every directory of the deep tree, or
+# by a walk down it from its top: the report is valid only when the file at
+# the bottom is found (an agent checked, a skill its agent references).
+@pytest.mark.parametrize("scale", SCALES)
+@pytest.mark.parametrize(
+    ("vrin", "top", "leaf", "content", "counts"),
+    [
+        pytest.param({"agents": ["**"]}, "", "f.yaml", DEEP_AGENT, lambda depth: (1, 0), id="agents **"),
+        pytest.param({"agents": ["a/**"]}, "", "f.yaml", DEEP_AGENT, lambda depth: (1, 0), id="agents a/**"),
+        # The directories, the skill, agents, its file and package.json.
+        pytest.param({"skills": ["**"]}, "", "SKILL.md", DEEP_SKILL, lambda depth: (1, depth + 4), id="skills **"),
+        pytest.param({"skills": ["a"]}, "", "SKILL.md", DEEP_SKILL, lambda depth: (1, 1), id="skills a"),
+        pytest.param({}, "skills/", "SKILL.md", DEEP_SKILL, lambda depth: (1, 1), id="skills directory"),
+    ],
+)
+def test_agents_and_skills_over_a_deep_tree(scale, vrin, top, leaf, content, counts):
+    files = {top + "a/" * (scale << 19) + leaf: content}
+    if leaf == "SKILL.md":
+        files["agents/main.yaml"] = SKILLED_AGENT
+    report = returned("check_recipe_files_json", recipe(files, vrin))
+    assert report["diagnostics"] == []
+    resources = report["resources"]
+    assert (resources["agents"], resources["skills"]) == counts(scale << 19)
 
 
 @pytest.mark.parametrize("scale", SCALES)

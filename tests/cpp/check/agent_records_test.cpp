@@ -98,34 +98,18 @@ TEST(ModelReference, Rows) {
   }
 }
 
-// The scan jumps over each child's subtree; compare it with a plain filter.
-std::vector<std::string_view> direct_children_by_filter(const DirectorySet& keys, std::string_view prefix) {
-  std::vector<std::string_view> out;
-  for (const auto& key : keys) {
-    if (key.starts_with(prefix) && key.find('/', prefix.size()) == std::string_view::npos) out.push_back(key);
-  }
-  return out;
-}
-
-TEST(CollectDirectChildKeys, AgreesWithAPlainFilter) {
-  const DirectorySet keys{"a",     "a/",    "a//b",  "a/-x",   "a/.x", "a/b", "a/b/c", "a/b/c/d",
-                                   "a/b-c", "a/b.d", "a/b0",  "a/b0/e", "a0",   "a-",  "b",   "a/c/d"};
-  for (const char* prefix : {"a/", "a/b/", "a//", "b/", "", "z/"}) {
-    SCOPED_TRACE(prefix);
-    EXPECT_EQ(collect_direct_child_keys(keys, prefix), direct_children_by_filter(keys, prefix));
-  }
-}
-
 TEST(CollectSkillFiles, StopsAtTheFirstSkillFileOfABranch) {
   host::RecipeFiles snapshot;
-  snapshot.files = {{"s/SKILL.md", ""}, {"t/a/SKILL.md", ""}, {"t/a/b/SKILL.md", ""}, {"t/c/d/SKILL.md", ""},
-                    {"t/c/x.md", ""}};
+  // A SKILL.md that is also a directory is a skill file; a directory of
+  // that name alone is walked like any other.
+  snapshot.files = {{"s/SKILL.md", ""},   {"t/a/SKILL.md", ""},          {"t/a/b/SKILL.md", ""},
+                    {"t/c/d/SKILL.md", ""}, {"t/c/x.md", ""},              {"u/SKILL.md", ""},
+                    {"u/SKILL.md/v/SKILL.md", ""}, {"w/SKILL.md/x/SKILL.md", ""}, {"w//y/SKILL.md", ""}};
   CheckContext ctx = build_check_context(snapshot);
   std::set<std::string> found;
-  collect_skill_files("t", ctx, found);
-  collect_skill_files("s", ctx, found);
-  collect_skill_files("missing", ctx, found);
-  EXPECT_EQ(found, (Names{"s/SKILL.md", "t/a/SKILL.md", "t/c/d/SKILL.md"}));
+  for (const char* dir : {"t", "s", "u", "w", "missing", "s/SKILL.md"}) collect_skill_files(dir, ctx, found);
+  EXPECT_EQ(found, (Names{"s/SKILL.md", "t/a/SKILL.md", "t/c/d/SKILL.md", "u/SKILL.md", "w//y/SKILL.md",
+                          "w/SKILL.md/x/SKILL.md"}));
 }
 
 TEST(SkillFrontMatter, Rows) {

@@ -20,6 +20,18 @@ CheckContext context_of(const Paths& files, const Paths& directories = {}) {
   return build_check_context(snapshot);
 }
 
+using ResolvedPaths = std::map<std::string, std::vector<std::string_view>>;
+
+// The paths of resolved entries, in their order.
+ResolvedPaths paths_of(const CheckContext& ctx, const ResolvedResources& resolved) {
+  ResolvedPaths out;
+  for (const auto& [kind, entries] : resolved) {
+    auto& paths = out[kind];
+    for (std::uint32_t e : entries) paths.push_back(ctx.paths.path(e));
+  }
+  return out;
+}
+
 PackageFacts facts_with_section(std::string_view vrin) {
   PackageFacts facts;
   auto parsed = json::read_json_value(vrin);
@@ -43,14 +55,14 @@ TEST(CheckPackageSection, EmptyObjectHoldsAllFourKinds) {
   CheckContext ctx = context_of({"agents/a.yaml", "skills/web/SKILL.md"});
   ResolvedResources resolved = check_package_section(facts_with_section("{}"), ctx);
   EXPECT_TRUE(ctx.diagnostics.empty());
-  EXPECT_EQ(resolved, (ResolvedResources{
-                          {"agents", {"agents"}}, {"extensions", {}}, {"prompts", {}}, {"skills", {"skills"}}}));
+  EXPECT_EQ(paths_of(ctx, resolved),
+            (ResolvedPaths{{"agents", {"agents"}}, {"extensions", {}}, {"prompts", {}}, {"skills", {"skills"}}}));
 }
 
 TEST(CheckPackageSection, ListsAreSortedAndUnique) {
   CheckContext ctx = context_of({"a/z.yaml", "a/b.yaml", "c.yaml"});
   auto facts = facts_with_section(R"({"agents": ["a/*.yaml", "c.yaml", "a/b.yaml", "a"]})");
-  auto resolved = check_package_section(facts, ctx);
+  auto resolved = paths_of(ctx, check_package_section(facts, ctx));
   EXPECT_EQ(resolved["agents"], (std::vector<std::string_view>{"a", "a/b.yaml", "a/z.yaml", "c.yaml"}));
 }
 
