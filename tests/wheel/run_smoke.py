@@ -53,6 +53,9 @@ def check_wheel(wheel: Path) -> list[str]:
         libraries = [name for name in archive.namelist() if re.search(r"\.so(\.|$)", name)]
         if [name for name in libraries if not name.endswith("_native.abi3.so")]:
             problems.append(f"libraries bundled beside the module: {libraries}")
+        for licence in ("RE2-LICENSE", "ICU-LICENSE"):
+            if f"orvane_recipe_check/licenses/{licence}" not in archive.namelist():
+                problems.append(f"the wheel lacks licenses/{licence} of the code it carries")
         module = archive.extract(next(name for name in libraries if name.endswith("_native.abi3.so")), scratch)
         dynamic = run(["readelf", "-d", module]).stdout
         needed = set(re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", dynamic))
