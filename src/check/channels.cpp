@@ -2,9 +2,11 @@
 // package must be a runtime dependency, and optionally its commands and
 // whether it requires a reply.
 
+#include <array>
 #include <set>
 #include <string>
 
+#include "check/findings.h"
 #include "check/section_steps.h"
 #include "text/unicode.h"
 
@@ -14,9 +16,25 @@ namespace {
 
 constexpr std::string_view kChannelPackagePrefix = "@orvane-ai/recipe-channel-";
 
-void push_channels(CheckContext& ctx, std::string message, std::string help) {
-  push_package_finding(ctx, "vrin.channels_invalid", std::move(message), std::move(help));
-}
+constexpr std::array<std::string_view, 3> kChannelFields = {"commands", "provider", "requireReply"};
+
+constexpr FindingRow kNotArray{"vrin.channels_invalid", "package.json#vrin.channels must be an array",
+                               "use a list of channel declarations"};
+constexpr FindingRow kNotObject{"vrin.channels_invalid", "{} must be an object",
+                                "remove the entry or make it a channel declaration"};
+constexpr FindingRow kUnknownField{"vrin.channels_invalid", "{} contains unknown field '{}'",
+                                   "use provider, optional commands, and optional requireReply"};
+constexpr FindingRow kRequireReply{"vrin.channels_invalid", "{}.requireReply must be a boolean", "use true or false"};
+constexpr FindingRow kCommands{"vrin.channels_invalid", "{}.commands must be an array of unique non-empty strings",
+                               "use a list of unique command names"};
+constexpr FindingRow kProviderBlank{"vrin.channels_invalid", "{}.provider must be non-empty",
+                                    "name the channel provider"};
+constexpr FindingRow kProviderDuplicate{"vrin.channels_invalid",
+                                        "package.json#vrin.channels contains duplicate provider '{}'",
+                                        "declare each channel provider once"};
+constexpr FindingRow kDependencyMissing{
+    "vrin.channels_invalid", "package.json#vrin.channels provider '{}' requires dependency '{}'",
+    "add the channel package to package.json#dependencies and commit the lockfile"};
 
 // Unique as written (not trimmed), each a non-blank string.
 bool are_valid_commands(const json::JsonValue& commands) {
@@ -33,7 +51,7 @@ bool are_valid_commands(const json::JsonValue& commands) {
 
 void check_channels(const json::JsonValue& channels, const PackageFacts& facts, CheckContext& ctx) {
   if (!channels.is_array()) {
-    push_channels(ctx, "package.json#vrin.channels must be an array", "use a list of channel declarations");
+    push_finding(ctx, kNotArray, "package.json");
     return;
   }
   std::set<std::string> providers;
@@ -42,35 +60,28 @@ void check_channels(const json::JsonValue& channels, const PackageFacts& facts, 
     const std::string at = "package.json#vrin.channels[" + std::to_string(i) + "]";
     const auto& item = items[i];
     if (!item.is_object()) {
-      push_channels(ctx, at + " must be an object", "remove the entry or make it a channel declaration");
+      push_finding(ctx, kNotObject, "package.json", {at});
       continue;
     }
-    for (const auto& [key, value] : item.as_object()) {
-      if (key == "provider" || key == "commands" || key == "requireReply") continue;
-      push_channels(ctx, at + " contains unknown field '" + key + "'",
-                    "use provider, optional commands, and optional requireReply");
-    }
+    report_unknown_fields(ctx, kUnknownField, "package.json", item.as_object(), kChannelFields, at);
     if (const auto* require_reply = item.find("requireReply"); require_reply && !require_reply->is_bool()) {
-      push_channels(ctx, at + ".requireReply must be a boolean", "use true or false");
+      push_finding(ctx, kRequireReply, "package.json", {at});
     }
     if (const auto* commands = item.find("commands"); commands && !are_valid_commands(*commands)) {
-      push_channels(ctx, at + ".commands must be an array of unique non-empty strings",
-                    "use a list of unique command names");
+      push_finding(ctx, kCommands, "package.json", {at});
     }
     const auto* provider = item.find("provider");
     if (provider == nullptr || !provider->is_string() || text::is_blank(provider->as_string())) {
-      push_channels(ctx, at + ".provider must be non-empty", "name the channel provider");
+      push_finding(ctx, kProviderBlank, "package.json", {at});
       continue;
     }
     const std::string p(text::trim_unicode_whitespace(provider->as_string()));
     if (!providers.insert(p).second) {
-      push_channels(ctx, "package.json#vrin.channels contains duplicate provider '" + p + "'",
-                    "declare each channel provider once");
+      push_finding(ctx, kProviderDuplicate, "package.json", {p});
     }
     const std::string dependency = std::string(kChannelPackagePrefix) + p;
     if (!facts.dependency_names.contains(dependency)) {
-      push_channels(ctx, "package.json#vrin.channels provider '" + p + "' requires dependency '" + dependency + "'",
-                    "add the channel package to package.json#dependencies and commit the lockfile");
+      push_finding(ctx, kDependencyMissing, "package.json", {p, dependency});
     }
   }
 }

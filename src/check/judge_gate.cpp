@@ -16,26 +16,30 @@ namespace {
 
 constexpr std::array<std::string_view, 2> kMatcherFields = {"event", "match"};
 
-constexpr Finding kOnInvalid{"judge.on_invalid", "Judge on must be a list of event matchers",
-                             "use entries shaped as `{ event: message|tool|feedback, match: {...} }`"};
-constexpr Finding kMatcherInvalid{"judge.on.matcher_invalid",
-                                  "Judge on[{}] must be a mapping with event and optional match",
-                                  "replace the entry with an event matcher mapping"};
-constexpr Finding kEventMissing{"judge.on.event_invalid", "Judge on[{}] must declare event as message, tool, or feedback",
-                                "add a supported event kind"};
-constexpr Finding kEventUnsupported{"judge.on.event_invalid", "Judge on[{}] uses unsupported event kind '{}'",
-                                    "use message, tool, or feedback"};
-constexpr Finding kMatchInvalid{"judge.on.match_invalid", "Judge on[{}].match must be a mapping of field paths to values",
-                                "remove match to match every event of this kind, or provide a mapping"};
-constexpr Finding kMatchFieldEmpty{"judge.on.match_field_invalid", "Judge on[{}].match contains an empty field path",
-                                   "use a non-empty field or dotted field path"};
-constexpr Finding kMatchFieldProhibited{"judge.on.match_field_prohibited",
-                                        "Judge on[{}].match field '{}' is platform-owned and cannot be authored",
-                                        "gate on normalized conversation content instead"};
-constexpr Finding kRegexFlags{"judge.on.regex_invalid", "Judge on[{}].match.{} {}",
-                              "use unique regex flags from i, m, s, and u"};
-constexpr Finding kRegexInvalid{"judge.on.regex_invalid", "Judge on[{}].match.{} contains invalid regex '{}': {}",
-                                "fix the regex using RE2 syntax: no look-around or backreferences"};
+constexpr FindingRow kUnknownOnMatcherField{"judge.on.matcher_unknown_field", "{} contains unknown field '{}'",
+                                            "supported fields: {}"};
+constexpr FindingRow kOnInvalid{"judge.on_invalid", "Judge on must be a list of event matchers",
+                                "use entries shaped as `{ event: message|tool|feedback, match: {...} }`"};
+constexpr FindingRow kMatcherInvalid{"judge.on.matcher_invalid",
+                                     "Judge on[{}] must be a mapping with event and optional match",
+                                     "replace the entry with an event matcher mapping"};
+constexpr FindingRow kEventMissing{"judge.on.event_invalid",
+                                   "Judge on[{}] must declare event as message, tool, or feedback",
+                                   "add a supported event kind"};
+constexpr FindingRow kEventUnsupported{"judge.on.event_invalid", "Judge on[{}] uses unsupported event kind '{}'",
+                                       "use message, tool, or feedback"};
+constexpr FindingRow kMatchInvalid{"judge.on.match_invalid",
+                                   "Judge on[{}].match must be a mapping of field paths to values",
+                                   "remove match to match every event of this kind, or provide a mapping"};
+constexpr FindingRow kMatchFieldEmpty{"judge.on.match_field_invalid", "Judge on[{}].match contains an empty field path",
+                                      "use a non-empty field or dotted field path"};
+constexpr FindingRow kMatchFieldProhibited{"judge.on.match_field_prohibited",
+                                           "Judge on[{}].match field '{}' is platform-owned and cannot be authored",
+                                           "gate on normalized conversation content instead"};
+constexpr FindingRow kRegexFlags{"judge.on.regex_invalid", "Judge on[{}].match.{} {}",
+                                 "use unique regex flags from i, m, s, and u"};
+constexpr FindingRow kRegexInvalid{"judge.on.regex_invalid", "Judge on[{}].match.{} contains invalid regex '{}': {}",
+                                   "fix the regex using RE2 syntax: no look-around or backreferences"};
 
 bool is_gate_event(const std::string& event) { return event == "message" || event == "tool" || event == "feedback"; }
 
@@ -51,28 +55,27 @@ void check_matcher(CheckContext& ctx, regex::GatePatternChecker& patterns, const
                    const json::JsonValue& entry, std::size_t index) {
   const std::string at = std::to_string(index);
   if (!entry.is_object()) {
-    push(ctx, path, kMatcherInvalid, {at});
+    push_finding(ctx, kMatcherInvalid, path, {at});
     return;
   }
-  check_judge_unknown_fields(ctx, path, entry.as_object(), kMatcherFields, "judge.on.matcher_unknown_field",
-                             "judge on[" + at + "]");
+  report_unknown_fields(ctx, kUnknownOnMatcherField, path, entry.as_object(), kMatcherFields, "judge on[" + at + "]");
   const json::JsonValue* event = entry.find("event");
   if (event == nullptr || !event->is_string()) {
-    push(ctx, path, kEventMissing, {at});
+    push_finding(ctx, kEventMissing, path, {at});
   } else if (!is_gate_event(event->as_string())) {
-    push(ctx, path, kEventUnsupported, {at, event->as_string()});
+    push_finding(ctx, kEventUnsupported, path, {at, event->as_string()});
   }
   const json::JsonValue* match = entry.find("match");
   if (match == nullptr) return;
   if (!match->is_object()) {
-    push(ctx, path, kMatchInvalid, {at});
+    push_finding(ctx, kMatchInvalid, path, {at});
     return;
   }
   for (const auto& [field, value] : match->as_object()) {
     if (field.empty()) {
-      push(ctx, path, kMatchFieldEmpty, {at});
+      push_finding(ctx, kMatchFieldEmpty, path, {at});
     } else if (is_platform_owned(field)) {
-      push(ctx, path, kMatchFieldProhibited, {at, field});
+      push_finding(ctx, kMatchFieldProhibited, path, {at, field});
     }
     check_gate_match_value(ctx, patterns, path, value, field, index);
   }
@@ -84,7 +87,7 @@ void check_gate(CheckContext& ctx, regex::GatePatternChecker& patterns, const st
                 const json::JsonValue* on) {
   if (on == nullptr || on->is_null() || (on->is_object() && on->as_object().empty())) return;
   if (!on->is_array()) {
-    push(ctx, path, kOnInvalid);
+    push_finding(ctx, kOnInvalid, path);
     return;
   }
   const json::JsonArray& entries = on->as_array();
@@ -111,11 +114,11 @@ void check_gate_match_value(CheckContext& ctx, regex::GatePatternChecker& patter
                                   ? "uses unsupported regex flags in '" + literal +
                                         "'; supported flags are i, m, s, and u"
                                   : "uses duplicate regex flag in '" + literal + "'";
-    push(ctx, path, kRegexFlags, {at, field, inner});
+    push_finding(ctx, kRegexFlags, path, {at, field, inner});
     return;
   }
   if (auto compiled = patterns.check(parts->pattern, *switches); !compiled) {
-    push(ctx, path, kRegexInvalid, {at, field, literal, compiled.error()});
+    push_finding(ctx, kRegexInvalid, path, {at, field, literal, compiled.error()});
   }
 }
 

@@ -2,9 +2,11 @@
 // server declarations whose ids stay unique after normalization and whose
 // tool policies hold exact tool names (include may also hold '*').
 
+#include <array>
 #include <set>
 #include <string>
 
+#include "check/findings.h"
 #include "check/resource_patterns.h"
 #include "check/section_steps.h"
 #include "check/server_id.h"
@@ -14,38 +16,81 @@ namespace check {
 
 namespace {
 
-void push_mcp(CheckContext& ctx, std::string message, std::string help) {
-  push_package_finding(ctx, "vrin.mcp_invalid", std::move(message), std::move(help));
-}
+constexpr std::string_view kAt = "package.json";
+
+constexpr std::array<std::string_view, 2> kMcpFields = {"manifests", "servers"};
+constexpr std::array<std::string_view, 3> kServerFields = {"id", "required", "tools"};
+constexpr std::array<std::string_view, 2> kToolsFields = {"exclude", "include"};
+
+constexpr FindingRow kMcpNotObject{"vrin.mcp_invalid", "package.json#vrin.mcp must be an object",
+                                   "remove mcp for no access, or use manifests and servers"};
+constexpr FindingRow kMcpUnknownField{"vrin.mcp_invalid", "{} contains unknown field '{}'",
+                                      "use only manifests and servers"};
+constexpr FindingRow kManifestsNotArray{"vrin.mcp_invalid",
+                                        "package.json#vrin.mcp.manifests must be an array of strings",
+                                        "use a list of relative manifest paths"};
+constexpr FindingRow kManifestBlank{"vrin.mcp_invalid",
+                                    "package.json#vrin.mcp.manifests[{}] must be a non-empty string",
+                                    "remove the entry or provide a relative manifest path"};
+constexpr FindingRow kManifestDuplicate{"vrin.mcp_invalid",
+                                        "package.json#vrin.mcp.manifests contains duplicate entry '{}'",
+                                        "remove duplicate MCP manifest declarations"};
+constexpr FindingRow kManifestInvalid{"vrin.mcp_manifest_invalid", "{}",
+                                      "use manifest paths relative to the recipe directory"};
+constexpr FindingRow kManifestMissing{"vrin.mcp_manifest_missing", "MCP manifest pattern '{}' matched no files",
+                                      "add the manifest file or update package.json#vrin.mcp"};
+constexpr FindingRow kServersNotArray{"vrin.mcp_invalid", "package.json#vrin.mcp.servers must be an array",
+                                      "use a list of MCP server declarations"};
+constexpr FindingRow kServerNotObject{"vrin.mcp_invalid", "{} must be an object",
+                                      "remove the entry or make it a server declaration"};
+constexpr FindingRow kServerUnknownField{"vrin.mcp_invalid", "{} contains unknown field '{}'",
+                                         "use only id, required, and tools"};
+constexpr FindingRow kServerIdBlank{"vrin.mcp_invalid", "{}.id must be a non-empty string",
+                                    "give the server a non-empty identifier"};
+constexpr FindingRow kServerIdDuplicate{"vrin.mcp_invalid", "package.json#vrin.mcp contains duplicate server id '{}'",
+                                        "remove the duplicate server"};
+constexpr FindingRow kServerIdCollides{"vrin.mcp_invalid",
+                                       "package.json#vrin.mcp server id '{}' collides after normalization",
+                                       "use server ids that remain unique after normalization"};
+constexpr FindingRow kRequiredNotBool{"vrin.mcp_invalid", "{}.required must be boolean",
+                                      "remove required or set it to a boolean value"};
+constexpr FindingRow kToolsNotObject{"vrin.mcp_invalid", "{}.tools must be an object",
+                                     "remove tools for no access, or declare a tool policy"};
+constexpr FindingRow kToolsUnknownField{"vrin.mcp_invalid", "{}.tools contains unknown field '{}'",
+                                        "use only include and exclude"};
+constexpr FindingRow kSelectorsNotArray{"vrin.mcp_invalid", "{} must be an array of strings",
+                                        "use a list containing only non-empty strings"};
+constexpr FindingRow kSelectorBlank{"vrin.mcp_invalid", "{}[{}] must be a non-empty string",
+                                    "remove the entry or replace it with a non-empty string"};
+constexpr FindingRow kSelectorDuplicate{"vrin.mcp_invalid", "{} contains duplicate entry '{}'",
+                                        "remove duplicate entries"};
+constexpr FindingRow kIncludeNotExact{"vrin.mcp_selector_invalid", "{} entry '{}' must be an exact tool name or '*'",
+                                      ""};
+constexpr FindingRow kExcludeNotExact{"vrin.mcp_selector_invalid", "{} entry '{}' must be an exact tool name", ""};
 
 bool is_non_blank_string(const json::JsonValue& v) { return v.is_string() && !text::is_blank(v.as_string()); }
 
 void check_manifests(const json::JsonValue& manifests, CheckContext& ctx) {
   if (!manifests.is_array()) {
-    push_mcp(ctx, "package.json#vrin.mcp.manifests must be an array of strings",
-             "use a list of relative manifest paths");
+    push_finding(ctx, kManifestsNotArray, kAt);
     return;
   }
   std::set<std::string> seen;
   const auto& items = manifests.as_array();
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (!is_non_blank_string(items[i])) {
-      push_mcp(ctx, "package.json#vrin.mcp.manifests[" + std::to_string(i) + "] must be a non-empty string",
-               "remove the entry or provide a relative manifest path");
+      push_finding(ctx, kManifestBlank, kAt, {std::to_string(i)});
       continue;
     }
     const std::string m(text::trim_unicode_whitespace(items[i].as_string()));
     if (!seen.insert(m).second) {
-      push_mcp(ctx, "package.json#vrin.mcp.manifests contains duplicate entry '" + m + "'",
-               "remove duplicate MCP manifest declarations");
+      push_finding(ctx, kManifestDuplicate, kAt, {m});
       continue;
     }
     if (auto problem = validate_resource_pattern(m)) {
-      push_package_finding(ctx, "vrin.mcp_manifest_invalid", std::move(*problem),
-                           "use manifest paths relative to the recipe directory");
+      push_finding(ctx, kManifestInvalid, kAt, {*problem});
     } else if (expand_resource_pattern(ctx, m).empty()) {
-      push_package_finding(ctx, "vrin.mcp_manifest_missing", "MCP manifest pattern '" + m + "' matched no files",
-                           "add the manifest file or update package.json#vrin.mcp");
+      push_finding(ctx, kManifestMissing, kAt, {m});
     }
   }
 }
@@ -54,20 +99,19 @@ void check_selector_list(const json::JsonValue& list, const std::string& server_
                          CheckContext& ctx) {
   const std::string label = server_at + ".tools." + field;
   if (!list.is_array()) {
-    push_mcp(ctx, label + " must be an array of strings", "use a list containing only non-empty strings");
+    push_finding(ctx, kSelectorsNotArray, kAt, {label});
     return;
   }
   const auto& items = list.as_array();
   std::set<std::string> seen;
   for (std::size_t j = 0; j < items.size(); ++j) {
     if (!is_non_blank_string(items[j])) {
-      push_mcp(ctx, label + "[" + std::to_string(j) + "] must be a non-empty string",
-               "remove the entry or replace it with a non-empty string");
+      push_finding(ctx, kSelectorBlank, kAt, {label, std::to_string(j)});
       continue;
     }
     std::string s(text::trim_unicode_whitespace(items[j].as_string()));
     if (!seen.insert(s).second) {
-      push_mcp(ctx, label + " contains duplicate entry '" + s + "'", "remove duplicate entries");
+      push_finding(ctx, kSelectorDuplicate, kAt, {label, s});
     }
   }
   // A blank string has been reported above and is refused here as well.
@@ -77,16 +121,13 @@ void check_selector_list(const json::JsonValue& list, const std::string& server_
     std::string_view s = text::trim_unicode_whitespace(item.as_string());
     const bool exact = !s.empty() && s.find('*') == std::string_view::npos;
     if (exact || (is_include && s == "*")) continue;
-    push_package_finding(ctx, "vrin.mcp_selector_invalid",
-                         label + " entry '" + std::string(s) + "' must be " +
-                             (is_include ? "an exact tool name or '*'" : "an exact tool name"),
-                         std::nullopt);
+    push_finding(ctx, is_include ? kIncludeNotExact : kExcludeNotExact, kAt, {label, s});
   }
 }
 
 void check_servers(const json::JsonValue& servers, CheckContext& ctx) {
   if (!servers.is_array()) {
-    push_mcp(ctx, "package.json#vrin.mcp.servers must be an array", "use a list of MCP server declarations");
+    push_finding(ctx, kServersNotArray, kAt);
     return;
   }
   std::set<std::string> ids;
@@ -96,39 +137,32 @@ void check_servers(const json::JsonValue& servers, CheckContext& ctx) {
     const std::string at = "package.json#vrin.mcp.servers[" + std::to_string(i) + "]";
     const auto& item = items[i];
     if (!item.is_object()) {
-      push_mcp(ctx, at + " must be an object", "remove the entry or make it a server declaration");
+      push_finding(ctx, kServerNotObject, kAt, {at});
       continue;
     }
-    for (const auto& [key, value] : item.as_object()) {
-      if (key == "id" || key == "required" || key == "tools") continue;
-      push_mcp(ctx, at + " contains unknown field '" + key + "'", "use only id, required, and tools");
-    }
+    report_unknown_fields(ctx, kServerUnknownField, kAt, item.as_object(), kServerFields, at);
     const auto* id = item.find("id");
     if (id == nullptr || !is_non_blank_string(*id)) {
-      push_mcp(ctx, at + ".id must be a non-empty string", "give the server a non-empty identifier");
+      push_finding(ctx, kServerIdBlank, kAt, {at});
     } else {
       const std::string t(text::trim_unicode_whitespace(id->as_string()));
       if (!ids.insert(t).second) {
-        push_mcp(ctx, "package.json#vrin.mcp contains duplicate server id '" + t + "'", "remove the duplicate server");
+        push_finding(ctx, kServerIdDuplicate, kAt, {t});
       }
       if (!normalized_ids.insert(normalize_server_id(t)).second) {
-        push_mcp(ctx, "package.json#vrin.mcp server id '" + t + "' collides after normalization",
-                 "use server ids that remain unique after normalization");
+        push_finding(ctx, kServerIdCollides, kAt, {t});
       }
     }
     if (const auto* required = item.find("required"); required && !required->is_bool()) {
-      push_mcp(ctx, at + ".required must be boolean", "remove required or set it to a boolean value");
+      push_finding(ctx, kRequiredNotBool, kAt, {at});
     }
     const auto* tools = item.find("tools");
     if (tools == nullptr) continue;
     if (!tools->is_object()) {
-      push_mcp(ctx, at + ".tools must be an object", "remove tools for no access, or declare a tool policy");
+      push_finding(ctx, kToolsNotObject, kAt, {at});
       continue;
     }
-    for (const auto& [key, value] : tools->as_object()) {
-      if (key == "include" || key == "exclude") continue;
-      push_mcp(ctx, at + ".tools contains unknown field '" + key + "'", "use only include and exclude");
-    }
+    report_unknown_fields(ctx, kToolsUnknownField, kAt, tools->as_object(), kToolsFields, at);
     for (const char* field : {"include", "exclude"}) {
       if (const auto* list = tools->find(field)) check_selector_list(*list, at, field, ctx);
     }
@@ -139,13 +173,10 @@ void check_servers(const json::JsonValue& servers, CheckContext& ctx) {
 
 void check_mcp_declarations(const json::JsonValue& mcp, CheckContext& ctx) {
   if (!mcp.is_object()) {
-    push_mcp(ctx, "package.json#vrin.mcp must be an object", "remove mcp for no access, or use manifests and servers");
+    push_finding(ctx, kMcpNotObject, kAt);
     return;
   }
-  for (const auto& [key, value] : mcp.as_object()) {
-    if (key == "manifests" || key == "servers") continue;
-    push_mcp(ctx, "package.json#vrin.mcp contains unknown field '" + key + "'", "use only manifests and servers");
-  }
+  report_unknown_fields(ctx, kMcpUnknownField, kAt, mcp.as_object(), kMcpFields, "package.json#vrin.mcp");
   if (const auto* manifests = mcp.find("manifests")) check_manifests(*manifests, ctx);
   if (const auto* servers = mcp.find("servers")) check_servers(*servers, ctx);
 }

@@ -2,8 +2,10 @@
 // directory and a lockfile inside the Recipe, optional imports) and the system
 // packages it needs. Runtime findings carry no help.
 
+#include <array>
 #include <string>
 
+#include "check/findings.h"
 #include "check/section_steps.h"
 #include "text/unicode.h"
 
@@ -11,9 +13,22 @@ namespace check {
 
 namespace {
 
-void push_runtime(CheckContext& ctx, std::string message) {
-  push_package_finding(ctx, "vrin.runtime_invalid", std::move(message), std::nullopt);
-}
+constexpr std::string_view kRuntime = "package.json#vrin.runtime";
+constexpr std::string_view kPython = "package.json#vrin.runtime.python";
+constexpr std::string_view kSystem = "package.json#vrin.runtime.system";
+
+constexpr std::array<std::string_view, 2> kRuntimeFields = {"python", "system"};
+constexpr std::array<std::string_view, 4> kPythonFields = {"imports", "lockfile", "project", "version"};
+constexpr std::array<std::string_view, 1> kSystemFields = {"packages"};
+
+constexpr FindingRow kNotObject{"vrin.runtime_invalid", "{} must be an object", ""};
+constexpr FindingRow kUnknownField{"vrin.runtime_invalid", "{} contains unknown field '{}'", ""};
+constexpr FindingRow kPathMissing{"vrin.runtime_invalid", "{}.{} must be a non-empty relative path", ""};
+constexpr FindingRow kImportsInvalid{"vrin.runtime_invalid", "{}.imports must be an array of non-empty module names",
+                                     ""};
+constexpr FindingRow kPackagesInvalid{"vrin.runtime_invalid",
+                                      "{}.packages must contain only { id, version } objects", ""};
+constexpr FindingRow kPathOutside{"vrin.runtime_path_invalid", "{}.{} must resolve inside the recipe: {}", ""};
 
 bool is_non_blank_string(const json::JsonValue* v) {
   return v != nullptr && v->is_string() && !text::is_blank(v->as_string());
@@ -44,16 +59,14 @@ bool is_package_list(const json::JsonValue* packages) {
 void check_python_path(const json::JsonValue& python, const std::string& key, CheckContext& ctx) {
   const auto* value = python.find(key);
   if (!is_non_blank_string(value)) {
-    push_runtime(ctx, "package.json#vrin.runtime.python." + key + " must be a non-empty relative path");
+    push_finding(ctx, kPathMissing, "package.json", {kPython, key});
     return;
   }
   const std::string v(text::trim_unicode_whitespace(value->as_string()));
   bool inside = !v.empty() && normalize_path(v) == v;
   if (inside) inside = key == "project" ? ctx.directories.contains(v) : ctx.files.contains(v);
   if (!inside) {
-    push_package_finding(ctx, "vrin.runtime_path_invalid",
-                         "package.json#vrin.runtime.python." + key + " must resolve inside the recipe: " + v,
-                         std::nullopt);
+    push_finding(ctx, kPathOutside, "package.json", {kPython, key, v});
   }
 }
 
@@ -61,39 +74,30 @@ void check_python_path(const json::JsonValue& python, const std::string& key, Ch
 
 void check_runtime(const json::JsonValue& runtime, CheckContext& ctx) {
   if (!runtime.is_object()) {
-    push_runtime(ctx, "package.json#vrin.runtime must be an object");
+    push_finding(ctx, kNotObject, "package.json", {kRuntime});
     return;
   }
-  for (const auto& [key, value] : runtime.as_object()) {
-    if (key == "python" || key == "system") continue;
-    push_runtime(ctx, "package.json#vrin.runtime contains unknown field '" + key + "'");
-  }
+  report_unknown_fields(ctx, kUnknownField, "package.json", runtime.as_object(), kRuntimeFields, kRuntime);
   if (const auto* python = runtime.find("python")) {
     if (!python->is_object()) {
-      push_runtime(ctx, "package.json#vrin.runtime.python must be an object");
+      push_finding(ctx, kNotObject, "package.json", {kPython});
       return;
     }
-    for (const auto& [key, value] : python->as_object()) {
-      if (key == "project" || key == "lockfile" || key == "version" || key == "imports") continue;
-      push_runtime(ctx, "package.json#vrin.runtime.python contains unknown field '" + key + "'");
-    }
+    report_unknown_fields(ctx, kUnknownField, "package.json", python->as_object(), kPythonFields, kPython);
     check_python_path(*python, "project", ctx);
     check_python_path(*python, "lockfile", ctx);
     if (const auto* imports = python->find("imports"); imports && !is_module_list(*imports)) {
-      push_runtime(ctx, "package.json#vrin.runtime.python.imports must be an array of non-empty module names");
+      push_finding(ctx, kImportsInvalid, "package.json", {kPython});
     }
   }
   if (const auto* system = runtime.find("system")) {
     if (!system->is_object()) {
-      push_runtime(ctx, "package.json#vrin.runtime.system must be an object");
+      push_finding(ctx, kNotObject, "package.json", {kSystem});
       return;
     }
-    for (const auto& [key, value] : system->as_object()) {
-      if (key == "packages") continue;
-      push_runtime(ctx, "package.json#vrin.runtime.system contains unknown field '" + key + "'");
-    }
+    report_unknown_fields(ctx, kUnknownField, "package.json", system->as_object(), kSystemFields, kSystem);
     if (!is_package_list(system->find("packages"))) {
-      push_runtime(ctx, "package.json#vrin.runtime.system.packages must contain only { id, version } objects");
+      push_finding(ctx, kPackagesInvalid, "package.json", {kSystem});
     }
   }
 }

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "check/extension_modules.h"
+#include "check/findings.h"
 #include "check/resource_patterns.h"
 #include "check/section_steps.h"
 #include "text/unicode.h"
@@ -21,20 +22,80 @@ namespace {
 constexpr std::array<std::string_view, 7> kKnownSectionKeys{"agents",   "extensions", "skills", "prompts",
                                                             "channels", "mcp",        "runtime"};
 
+// The findings of one resource list; each kind has its own codes.
+struct ResourceFindings {
+  FindingRow not_array;
+  FindingRow entry_blank;
+  FindingRow entry_duplicate;
+  FindingRow pattern_invalid;
+  FindingRow pattern_unmatched;
+};
+
+constexpr ResourceFindings kAgentsFindings{
+    {"vrin.agents_invalid", "package.json#vrin.agents must be an array of strings",
+     "use a list of relative resource paths"},
+    {"vrin.agents_invalid", "package.json#vrin.agents[{}] must be a non-empty string",
+     "remove the entry or replace it with a relative resource path"},
+    {"vrin.agents_duplicate", "package.json#vrin.agents contains duplicate entry '{}'", "remove duplicate entries"},
+    {"package.agents_invalid", "{}", "use paths relative to the recipe directory"},
+    {"package.agents_unmatched", "package.json#vrin.agents pattern '{}' matched no files",
+     "update or remove the unmatched resource pattern"},
+};
+constexpr ResourceFindings kExtensionsFindings{
+    {"vrin.extensions_invalid", "package.json#vrin.extensions must be an array of strings",
+     "use a list of relative resource paths"},
+    {"vrin.extensions_invalid", "package.json#vrin.extensions[{}] must be a non-empty string",
+     "remove the entry or replace it with a relative resource path"},
+    {"vrin.extensions_duplicate", "package.json#vrin.extensions contains duplicate entry '{}'",
+     "remove duplicate entries"},
+    {"package.extensions_invalid", "{}", "use paths relative to the recipe directory"},
+    {"package.extensions_unmatched", "package.json#vrin.extensions pattern '{}' matched no files",
+     "update or remove the unmatched resource pattern"},
+};
+constexpr ResourceFindings kSkillsFindings{
+    {"vrin.skills_invalid", "package.json#vrin.skills must be an array of strings",
+     "use a list of relative resource paths"},
+    {"vrin.skills_invalid", "package.json#vrin.skills[{}] must be a non-empty string",
+     "remove the entry or replace it with a relative resource path"},
+    {"vrin.skills_duplicate", "package.json#vrin.skills contains duplicate entry '{}'", "remove duplicate entries"},
+    {"package.skills_invalid", "{}", "use paths relative to the recipe directory"},
+    {"package.skills_unmatched", "package.json#vrin.skills pattern '{}' matched no files",
+     "update or remove the unmatched resource pattern"},
+};
+constexpr ResourceFindings kPromptsFindings{
+    {"vrin.prompts_invalid", "package.json#vrin.prompts must be an array of strings",
+     "use a list of relative resource paths"},
+    {"vrin.prompts_invalid", "package.json#vrin.prompts[{}] must be a non-empty string",
+     "remove the entry or replace it with a relative resource path"},
+    {"vrin.prompts_duplicate", "package.json#vrin.prompts contains duplicate entry '{}'", "remove duplicate entries"},
+    {"package.prompts_invalid", "{}", "use paths relative to the recipe directory"},
+    {"package.prompts_unmatched", "package.json#vrin.prompts pattern '{}' matched no files",
+     "update or remove the unmatched resource pattern"},
+};
+
+// Only the agents are required.
+constexpr FindingRow kAgentsUndeclared{"package.agents_missing",
+                                       "Recipe has no package.json#vrin.agents and no conventional agents directory",
+                                       "add agents/*.yaml or configure package.json#vrin.agents"};
+constexpr FindingRow kAgentsNoneLoadable{"package.agents_missing", "Recipe declares no loadable agents",
+                                         "add agents/*.yaml or configure package.json#vrin.agents"};
+constexpr FindingRow kUnknownKey{
+    "vrin.unknown_key", "package.json#vrin contains unknown key '{}'",
+    "remove unknown vrin keys or update orvane-recipe-check if this is a new recipe field"};
+
 struct ResourceKind {
   std::string_view name;
   bool required;
   bool has_conventional_path;  // the kind's own name, as a top-level path
+  const ResourceFindings* findings;
 };
 
 constexpr std::array<ResourceKind, 4> kResourceKinds{{
-    {"agents", true, true},
-    {"extensions", false, false},
-    {"skills", false, true},
-    {"prompts", false, true},
+    {"agents", true, true, &kAgentsFindings},
+    {"extensions", false, false, &kExtensionsFindings},
+    {"skills", false, true, &kSkillsFindings},
+    {"prompts", false, true, &kPromptsFindings},
 }};
-
-constexpr std::string_view kAgentsMissingHelp = "add agents/*.yaml or configure package.json#vrin.agents";
 
 struct ResourceList {
   std::vector<std::string> entries;  // trimmed, repeats kept
@@ -59,8 +120,7 @@ ResourceList resource_list(const ResourceKind& kind, const json::JsonValue* valu
   }
   list.is_explicit = true;
   if (!value->is_array()) {
-    push_package_finding(ctx, "vrin." + name + "_invalid", "package.json#vrin." + name + " must be an array of strings",
-                         "use a list of relative resource paths");
+    push_finding(ctx, kind.findings->not_array, "package.json");
     return list;
   }
   std::set<std::string> seen;
@@ -68,16 +128,12 @@ ResourceList resource_list(const ResourceKind& kind, const json::JsonValue* valu
   for (std::size_t i = 0; i < items.size(); ++i) {
     const auto& item = items[i];
     if (!item.is_string() || text::is_blank(item.as_string())) {
-      push_package_finding(ctx, "vrin." + name + "_invalid",
-                           "package.json#vrin." + name + "[" + std::to_string(i) + "] must be a non-empty string",
-                           "remove the entry or replace it with a relative resource path");
+      push_finding(ctx, kind.findings->entry_blank, "package.json", {std::to_string(i)});
       continue;
     }
     std::string entry(text::trim_unicode_whitespace(item.as_string()));
     if (!seen.insert(entry).second) {
-      push_package_finding(ctx, "vrin." + name + "_duplicate",
-                           "package.json#vrin." + name + " contains duplicate entry '" + entry + "'",
-                           "remove duplicate entries");
+      push_finding(ctx, kind.findings->entry_duplicate, "package.json", {entry});
     }
     list.entries.push_back(std::move(entry));
   }
@@ -85,24 +141,18 @@ ResourceList resource_list(const ResourceKind& kind, const json::JsonValue* valu
 }
 
 std::vector<std::uint32_t> resolve_kind(const ResourceKind& kind, const ResourceList& list, CheckContext& ctx) {
-  const std::string name(kind.name);
   PathCollector resolved(ctx.paths);
   if (kind.required && list.entries.empty() && !list.is_explicit) {
-    push_package_finding(ctx, "package." + name + "_missing",
-                         "Recipe has no package.json#vrin.agents and no conventional agents directory",
-                         std::string(kAgentsMissingHelp));
+    push_finding(ctx, kAgentsUndeclared, "package.json");
   }
   for (const auto& entry : list.entries) {
     if (auto problem = validate_resource_pattern(entry)) {
-      push_package_finding(ctx, "package." + name + "_invalid", std::move(*problem),
-                           "use paths relative to the recipe directory");
+      push_finding(ctx, kind.findings->pattern_invalid, "package.json", {*problem});
       continue;
     }
     auto matches = expand_resource_pattern_entries(ctx, entry);
     if (matches.empty() && (list.is_explicit || kind.required)) {
-      push_package_finding(ctx, "package." + name + "_unmatched",
-                           "package.json#vrin." + name + " pattern '" + entry + "' matched no files",
-                           "update or remove the unmatched resource pattern");
+      push_finding(ctx, kind.findings->pattern_unmatched, "package.json", {entry});
     }
     for (std::uint32_t match : matches) {
       if (kind.name == "extensions") {
@@ -113,18 +163,12 @@ std::vector<std::uint32_t> resolve_kind(const ResourceKind& kind, const Resource
     }
   }
   if (kind.required && resolved.empty()) {
-    push_package_finding(ctx, "package." + name + "_missing", "Recipe declares no loadable agents",
-                         std::string(kAgentsMissingHelp));
+    push_finding(ctx, kAgentsNoneLoadable, "package.json");
   }
   return std::move(resolved).sorted_entries();
 }
 
 }  // namespace
-
-void push_package_finding(CheckContext& ctx, std::string code, std::string message,
-                          std::optional<std::string> help) {
-  push_diagnostic(ctx, std::move(code), "package.json", std::nullopt, std::move(message), std::move(help));
-}
 
 ResolvedResources check_package_section(const PackageFacts& facts, CheckContext& ctx) {
   const json::JsonObject* section = facts.section_object();
@@ -132,8 +176,7 @@ ResolvedResources check_package_section(const PackageFacts& facts, CheckContext&
 
   for (const auto& [key, value] : *section) {
     if (is_known_section_key(key)) continue;
-    push_package_finding(ctx, "vrin.unknown_key", "package.json#vrin contains unknown key '" + key + "'",
-                         "remove unknown vrin keys or update orvane-recipe-check if this is a new recipe field");
+    push_finding(ctx, kUnknownKey, "package.json", {key});
   }
 
   std::array<ResourceList, kResourceKinds.size()> lists;

@@ -12,10 +12,6 @@
 
 namespace check {
 
-// Every finding of the vrin object is reported at package.json without a span.
-void push_package_finding(CheckContext& ctx, std::string code, std::string message,
-                          std::optional<std::string> help);
-
 void check_channels(const json::JsonValue& channels, const PackageFacts& facts, CheckContext& ctx);
 void check_mcp_declarations(const json::JsonValue& mcp, CheckContext& ctx);
 void check_runtime(const json::JsonValue& runtime, CheckContext& ctx);

@@ -1,0 +1,52 @@
+// The one way a finding row becomes a diagnostic, and the reporter of fields
+// a mapping does not allow.
+
+#include "check/findings.h"
+
+namespace check {
+
+namespace {
+
+// Replaces each "{}" of form with the next value while values remain.
+std::string fill_form(std::string_view form, const std::string_view*& value, const std::string_view* end) {
+  std::string out;
+  for (auto at = form.find("{}"); at != std::string_view::npos && value != end; at = form.find("{}")) {
+    out += form.substr(0, at);
+    out += *value++;
+    form.remove_prefix(at + 2);
+  }
+  out += form;
+  return out;
+}
+
+}  // namespace
+
+void push_finding(CheckContext& ctx, const FindingRow& row, std::string_view path, std::optional<host::Span> span,
+                  std::initializer_list<std::string_view> values) {
+  if (diagnostics_full(ctx)) return leave_out_findings(ctx, 1);
+  const std::string_view* value = values.begin();
+  std::string message = fill_form(row.message_form, value, values.end());
+  if (row.help.empty()) return push_diagnostic(ctx, row.code, path, span, std::move(message), std::nullopt);
+  std::string help = fill_form(row.help, value, values.end());
+  push_diagnostic(ctx, row.code, path, span, std::move(message), help);
+}
+
+void report_unknown_fields(CheckContext& ctx, const FindingRow& row, std::string_view path,
+                           const json::JsonObject& mapping, std::span<const std::string_view> allowed,
+                           std::string_view subject) {
+  std::string joined;
+  for (const auto& [key, value] : mapping) {
+    bool known = false;
+    for (std::string_view field : allowed) known = known || key == field;
+    if (known) continue;
+    if (joined.empty()) {
+      for (std::size_t i = 0; i < allowed.size(); ++i) {
+        if (i > 0) joined += ", ";
+        joined += allowed[i];
+      }
+    }
+    push_finding(ctx, row, path, {subject, key, joined});
+  }
+}
+
+}  // namespace check

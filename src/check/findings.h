@@ -1,0 +1,42 @@
+#pragma once
+// Findings as data: each kind of finding is one FindingRow (its code, the
+// form of its message and of its help), kept in the tables of the unit that
+// reports it, and every finding is appended through push_finding. A form's
+// "{}" stands for the values given with the finding, in order: the
+// message's first, then the help's.
+
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "check/context.h"
+#include "host/records.h"
+#include "json/value.h"
+
+namespace check {
+
+struct FindingRow {
+  std::string_view code;
+  std::string_view message_form;
+  std::string_view help;  // empty: the finding carries no help
+};
+
+// Appends one finding. The message and help are worded only when the report
+// keeps the finding; past its bound the finding is only counted.
+void push_finding(CheckContext& ctx, const FindingRow& row, std::string_view path, std::optional<host::Span> span,
+                  std::initializer_list<std::string_view> values = {});
+inline void push_finding(CheckContext& ctx, const FindingRow& row, std::string_view path,
+                         std::initializer_list<std::string_view> values = {}) {
+  push_finding(ctx, row, path, std::nullopt, values);
+}
+
+// One finding of row per key of mapping outside allowed, in the mapping's
+// key order. The forms' values are subject, the key and the allowed fields
+// joined by ", " (a form uses as many of them as it has "{}").
+void report_unknown_fields(CheckContext& ctx, const FindingRow& row, std::string_view path,
+                           const json::JsonObject& mapping, std::span<const std::string_view> allowed,
+                           std::string_view subject);
+
+}  // namespace check
