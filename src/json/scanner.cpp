@@ -18,13 +18,14 @@
 
 #include "json/scan_code.h"
 #include "json/writer.h"
+#include "text/ascii.h"
 #include "text/unicode.h"
 
 namespace json {
 
 namespace {
 
-bool starts_number(char c) { return c == '-' || (c >= '0' && c <= '9'); }
+bool starts_number(char c) { return c == '-' || text::is_ascii_digit(c); }
 
 std::string describe_number(const JsonValue& v) {
   std::string s;

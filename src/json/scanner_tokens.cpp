@@ -14,20 +14,12 @@
 #include "json/scan_code.h"
 #include "json/scanner.h"
 #include "json/string_scan.h"
+#include "text/ascii.h"
 #include "text/unicode.h"
 
 namespace json {
 
 namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 }  // namespace
 
@@ -51,11 +43,11 @@ bool Scanner::read_number_at(JsonValue* out) {
   char c = p_[i_];
   if (c == '0') {
     ++i_;
-    if (i_ < n_ && is_digit(p_[i_])) return fail_peek(Code::invalid_number);
+    if (i_ < n_ && text::is_ascii_digit(p_[i_])) return fail_peek(Code::invalid_number);
   } else if (c >= '1' && c <= '9') {
     nonzero = true;
     const std::size_t digits_start = i_;
-    while (i_ < n_ && is_digit(p_[i_])) {
+    while (i_ < n_ && text::is_ascii_digit(p_[i_])) {
       auto d = static_cast<std::uint64_t>(p_[i_] - '0');
       if (!long_integer) {
         if (significand > (std::numeric_limits<std::uint64_t>::max() - d) / 10) {
@@ -76,7 +68,7 @@ bool Scanner::read_number_at(JsonValue* out) {
   if (i_ < n_ && p_[i_] == '.') {
     ++i_;
     const std::size_t frac_start = i_;
-    while (i_ < n_ && is_digit(p_[i_])) {
+    while (i_ < n_ && text::is_ascii_digit(p_[i_])) {
       if (!nonzero) {
         if (p_[i_] != '0') {
           nonzero = true;
@@ -97,14 +89,14 @@ bool Scanner::read_number_at(JsonValue* out) {
       ++i_;
     }
     if (i_ == n_) return fail_at(Code::eof_value);
-    if (!is_digit(p_[i_])) {
+    if (!text::is_ascii_digit(p_[i_])) {
       ++i_;
       return fail_at(Code::invalid_number);
     }
     constexpr std::int64_t kExponentLimit = std::numeric_limits<std::int32_t>::max();
     std::int64_t exponent = 0;
     bool huge = false;
-    while (i_ < n_ && is_digit(p_[i_])) {
+    while (i_ < n_ && text::is_ascii_digit(p_[i_])) {
       ++i_;
       if (huge) continue;
       exponent = exponent * 10 + (p_[i_ - 1] - '0');
@@ -199,7 +191,7 @@ bool Scanner::read_hex4(std::uint32_t& value) {
   value = 0;
   bool ok = true;
   for (int k = 0; k < 4; ++k) {
-    int h = hex_value(p_[i_ + static_cast<std::size_t>(k)]);
+    int h = text::hex_value(p_[i_ + static_cast<std::size_t>(k)]);
     if (h < 0) ok = false;
     value = value * 16 + static_cast<std::uint32_t>(h < 0 ? 0 : h);
   }

@@ -14,6 +14,7 @@
 #include "regex/compiler.h"
 #include "regex/failure_text.h"
 #include "regex/group_scan.h"
+#include "text/ascii.h"
 #include "text/unicode.h"
 
 namespace regex {
@@ -121,7 +122,7 @@ Located bad_repeat_size(Span span, std::string_view arg) {
   long long numbers[2] = {-1, -1};
   int index = 0;
   for (const char c : arg) {
-    if (c >= '0' && c <= '9') {
+    if (text::is_ascii_digit(c)) {
       if (numbers[index] < 0) numbers[index] = 0;
       if (numbers[index] <= 1000000000) numbers[index] = numbers[index] * 10 + (c - '0');
     } else if (c == ',') {

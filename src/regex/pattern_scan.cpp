@@ -34,6 +34,7 @@
 #include <limits>
 
 #include "regex/group_scan.h"
+#include "text/ascii.h"
 #include "text/unicode.h"
 
 namespace regex {
@@ -41,7 +42,6 @@ namespace regex {
 namespace {
 
 bool is_octal(char c) { return c >= '0' && c <= '7'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Counts stop at 2^32, far past anything RE2 builds.
 constexpr std::uint64_t kCountCap = std::numeric_limits<std::uint32_t>::max();
@@ -137,10 +137,10 @@ class Scanner {
 
   // A count without a leading zero, below RE2's bound on what it reads.
   bool read_integer(std::size_t& pos, std::uint64_t& value) const {
-    if (pos >= n_ || !is_digit(p_[pos])) return false;
-    if (pos + 1 < n_ && p_[pos] == '0' && is_digit(p_[pos + 1])) return false;
+    if (pos >= n_ || !text::is_ascii_digit(p_[pos])) return false;
+    if (pos + 1 < n_ && p_[pos] == '0' && text::is_ascii_digit(p_[pos + 1])) return false;
     value = 0;
-    while (pos < n_ && is_digit(p_[pos])) {
+    while (pos < n_ && text::is_ascii_digit(p_[pos])) {
       if (value >= 100000000) return false;
       value = value * 10 + static_cast<std::uint64_t>(p_[pos] - '0');
       ++pos;

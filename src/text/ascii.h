@@ -1,6 +1,6 @@
 #pragma once
-// ASCII-only word rules shared by the judge checks: identifiers and
-// lower-case slugs, tested on the text as written.
+// ASCII character classes and word rules shared by every layer: digits, hex
+// digits, identifiers and lower-case slugs, tested on the bytes as written.
 
 #include <algorithm>
 #include <cstddef>
@@ -11,6 +11,15 @@ namespace text {
 inline bool is_ascii_lower(char c) { return c >= 'a' && c <= 'z'; }
 inline bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 inline bool is_ascii_letter(char c) { return is_ascii_lower(c) || (c >= 'A' && c <= 'Z'); }
+inline bool is_ascii_hex(char c) { return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// The value of a hex digit, or -1 for any other byte.
+inline int hex_value(char c) {
+  if (is_ascii_digit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
 
 // An ASCII letter or '_', then ASCII letters, digits or '_'.
 inline bool is_ascii_identifier(std::string_view s) {

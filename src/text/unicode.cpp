@@ -10,6 +10,8 @@
 #include <unicode/uchar.h>
 #include <unicode/utypes.h>
 
+#include "text/ascii.h"
+
 namespace text {
 
 namespace {
@@ -152,7 +154,7 @@ bool is_kebab_case(std::string_view s) {
     if (c == '-') {
       if (segment_empty) return false;
       segment_empty = true;
-    } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+    } else if (is_ascii_lower(c) || is_ascii_digit(c)) {
       segment_empty = false;
     } else {
       return false;

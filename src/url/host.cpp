@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "text/ascii.h"
 #include "url/idna.h"
 #include "url/percent_encode.h"
 
@@ -15,8 +16,6 @@ namespace {
 
 using text::unexpected;
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_ascii_hex(char c) { return hex_value(c) >= 0; }
 
 // U+0000, tab, LF, CR, space, # / : < > ? @ [ \ ] ^ |
 bool is_forbidden_host_byte(unsigned char b) {
@@ -128,9 +127,9 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view input) {
   std::uint64_t value = 0;
   for (char c : input) {
     unsigned digit = 0;
-    if (radix == 16 && is_ascii_hex(c)) {
-      digit = static_cast<unsigned>(hex_value(c));
-    } else if (is_ascii_digit(c) && static_cast<unsigned>(c - '0') < radix) {
+    if (radix == 16 && text::is_ascii_hex(c)) {
+      digit = static_cast<unsigned>(text::hex_value(c));
+    } else if (text::is_ascii_digit(c) && static_cast<unsigned>(c - '0') < radix) {
       digit = static_cast<unsigned>(c - '0');
     } else {
       return std::nullopt;
@@ -174,7 +173,7 @@ bool ends_in_a_number(std::string_view domain) {
     parts.pop_back();
   }
   const std::string_view last = parts.back();
-  if (!last.empty() && std::all_of(last.begin(), last.end(), is_ascii_digit)) return true;
+  if (!last.empty() && std::all_of(last.begin(), last.end(), text::is_ascii_digit)) return true;
   return parse_ipv4_number(last).has_value();
 }
 
@@ -226,8 +225,8 @@ text::Result<std::array<std::uint16_t, 8>, Failure> parse_ipv6(std::string_view 
     }
     unsigned value = 0;
     std::size_t length = 0;
-    while (length < 4 && at(p) != -1 && is_ascii_hex(static_cast<char>(at(p)))) {
-      value = value * 16 + static_cast<unsigned>(hex_value(static_cast<char>(at(p))));
+    while (length < 4 && at(p) != -1 && text::is_ascii_hex(static_cast<char>(at(p)))) {
+      value = value * 16 + static_cast<unsigned>(text::hex_value(static_cast<char>(at(p))));
       ++p;
       ++length;
     }
@@ -245,8 +244,8 @@ text::Result<std::array<std::uint16_t, 8>, Failure> parse_ipv6(std::string_view 
           else
             return fail;
         }
-        if (at(p) == -1 || !is_ascii_digit(static_cast<char>(at(p)))) return fail;
-        while (at(p) != -1 && is_ascii_digit(static_cast<char>(at(p)))) {
+        if (at(p) == -1 || !text::is_ascii_digit(static_cast<char>(at(p)))) return fail;
+        while (at(p) != -1 && text::is_ascii_digit(static_cast<char>(at(p)))) {
           const int number = at(p) - '0';
           if (ipv4_piece == -1)
             ipv4_piece = number;

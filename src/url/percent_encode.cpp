@@ -5,6 +5,8 @@
 
 #include <array>
 
+#include "text/ascii.h"
+
 namespace url {
 namespace {
 
@@ -44,13 +46,6 @@ constexpr const Table& table_of(EncodeSet set) {
 
 }  // namespace
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 bool in_encode_set(unsigned char b, EncodeSet set) { return b >= 0x80 || table_of(set)[b]; }
 
 void append_percent_encoded(std::string& out, unsigned char b, EncodeSet set) {
@@ -68,8 +63,8 @@ std::string percent_decode(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() && hex_value(s[i + 1]) >= 0 && hex_value(s[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(hex_value(s[i + 1]) * 16 + hex_value(s[i + 2])));
+    if (s[i] == '%' && i + 2 < s.size() && text::hex_value(s[i + 1]) >= 0 && text::hex_value(s[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(text::hex_value(s[i + 1]) * 16 + text::hex_value(s[i + 2])));
       i += 2;
     } else {
       out.push_back(s[i]);

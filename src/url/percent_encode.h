@@ -14,9 +14,6 @@ enum class EncodeSet : std::uint8_t { c0_control, fragment, query, special_query
 
 bool in_encode_set(unsigned char b, EncodeSet set);
 
-// The value of an ASCII hex digit, or -1.
-int hex_value(char c);
-
 // Appends b, or "%XX" (upper-case hex) when b is in the set.
 void append_percent_encoded(std::string& out, unsigned char b, EncodeSet set);
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include "text/ascii.h"
 #include "url/failure.h"
 #include "url/host.h"
 #include "url/percent_encode.h"
@@ -41,7 +42,6 @@ const SpecialScheme* find_special(std::string_view scheme) {
 }
 
 bool is_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
 char to_lower(int c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); }
 
 bool iequals(std::string_view a, std::string_view lower) {
@@ -153,7 +153,7 @@ text::Result<Url, Failure> Parser::run() {
         break;
 
       case State::scheme:
-        if (is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.') {
+        if (is_alpha(c) || text::is_ascii_digit(static_cast<char>(c)) || c == '+' || c == '-' || c == '.') {
           buffer_.push_back(to_lower(c));
         } else if (c == ':') {
           url_.scheme = std::move(buffer_);
@@ -249,7 +249,7 @@ text::Result<Url, Failure> Parser::run() {
         break;
 
       case State::port:
-        if (is_digit(c)) {
+        if (text::is_ascii_digit(static_cast<char>(c))) {
           buffer_.push_back(static_cast<char>(c));
         } else if (c == kEof || c == '/' || c == '?' || c == '#' || (special_ && c == '\\')) {
           if (!buffer_.empty()) {

@@ -15,6 +15,7 @@
 #include "yaml/events.h"
 #include "yaml/messages.h"
 #include "yaml/reader.h"
+#include "yaml/tags.h"
 
 namespace yaml {
 
@@ -22,10 +23,6 @@ namespace {
 
 using detail::Event;
 using detail::EventKind;
-
-constexpr std::string_view kBinaryTag = "tag:yaml.org,2002:binary";
-constexpr std::string_view kMergeTag = "tag:yaml.org,2002:merge";
-constexpr std::string_view kIncludeTag = "!include";
 
 // Base64 (RFC 4648, standard alphabet); white space between characters is
 // ignored, as YAML folds !!binary text over lines.
@@ -81,7 +78,7 @@ using detail::decode_base64;
 
 bool is_merge_key(const Node& key) {
   return key.kind == NodeKind::scalar && key.style == ScalarStyle::plain && key.text == "<<" &&
-         (key.tag.empty() || key.tag == kMergeTag);
+         (key.tag.empty() || key.tag == tags::kMerge);
 }
 
 std::string duplicate_key_message(const std::string& key) {
@@ -135,8 +132,8 @@ bool Composer::scalar(const Event& e, Node& out) {
   out.style = e.style;
   out.mark = e.pos.mark();
   out.tag.assign(e.tag);
-  if (e.tag == kIncludeTag) return fail(std::string(msg::kIncludeScalar), out.mark);
-  if (e.tag == kBinaryTag && !opt_.binary_text_as_is) {
+  if (e.tag == tags::kInclude) return fail(std::string(msg::kIncludeScalar), out.mark);
+  if (e.tag == tags::kBinary && !opt_.binary_text_as_is) {
     if (!decode_base64(e.value, out.text)) return fail(std::string(msg::kInvalidBinary), out.mark);
     if (!text::is_valid_utf8(out.text)) return fail(std::string(msg::kBinaryNotUtf8), out.mark);
     return true;
@@ -179,7 +176,7 @@ bool Composer::compose(std::size_t& i, std::uint64_t depth, std::uint64_t replay
                                             "nested collections"),
                     e.pos.mark());
       }
-      if (e.tag == kIncludeTag) return fail(std::string(msg::kIncludeForm), e.pos.mark());
+      if (e.tag == tags::kInclude) return fail(std::string(msg::kIncludeForm), e.pos.mark());
       out.kind = NodeKind::sequence;
       out.mark = e.pos.mark();
       out.tag.assign(e.tag);
@@ -197,7 +194,7 @@ bool Composer::compose(std::size_t& i, std::uint64_t depth, std::uint64_t replay
                                             "nested collections"),
                     e.pos.mark());
       }
-      if (e.tag == kIncludeTag) return fail(std::string(msg::kIncludeForm), e.pos.mark());
+      if (e.tag == tags::kInclude) return fail(std::string(msg::kIncludeForm), e.pos.mark());
       return mapping(i, depth + 1, replay_depth, out);
     default:
       break;

@@ -27,12 +27,11 @@
 #include "yaml/events.h"
 #include "yaml/messages.h"
 #include "yaml/scanner.h"
+#include "yaml/tags.h"
 
 namespace yaml::detail {
 
 namespace {
-
-constexpr std::string_view kCoreTagPrefix = "tag:yaml.org,2002:";
 
 enum class State : std::uint8_t {
   stream_start,
@@ -165,7 +164,7 @@ bool Parser::emit(Event e) {
         return fail(scalar_budget_breached(opt_, out_.scalar_bytes), e.pos);
       }
       if (key_node_ && e.style == ScalarStyle::plain && e.value == "<<" &&
-          (e.tag.empty() || e.tag == "tag:yaml.org,2002:merge")) {
+          (e.tag.empty() || e.tag == tags::kMerge)) {
         if (++merge_keys_ > opt_.merge_key_limit) {
           return fail(budget_breached("merge_key_limit", opt_.merge_key_limit, merge_keys_, "merge keys"), e.pos);
         }
@@ -387,17 +386,17 @@ bool Parser::resolve_tag(const Token& t, std::string_view& tag) {
   if (auto d = tag_directives_.find(t.a); d != tag_directives_.end()) {
     prefix = d->second;
   } else {
-    if (t.a == "!") {
-      prefix = "!";
-    } else if (t.a == "!!") {
-      prefix = kCoreTagPrefix;
+    if (t.a == tags::kPrimaryHandle) {
+      prefix = tags::kPrimaryHandle;
+    } else if (t.a == tags::kSecondaryHandle) {
+      prefix = tags::kCorePrefix;
     } else {
       return fail(msg::kHandleNotDeclared, t.pos);
     }
   }
-  if (t.a == "!" && t.b.empty()) {
+  if (t.a == tags::kPrimaryHandle && t.b.empty()) {
     if (!count_tag(1, t.pos)) return false;
-    tag = "!";  // the non-specific tag
+    tag = tags::kNonSpecific;
     return true;
   }
   // Counted before the prefix is copied: one long prefix may serve many tags.

@@ -4,9 +4,12 @@
 
 #include <string>
 
+#include "text/ascii.h"
+#include "text/unicode.h"
 #include "yaml/messages.h"
 #include "yaml/scan_chars.h"
 #include "yaml/scanner.h"
+#include "yaml/tags.h"
 
 namespace yaml::detail {
 
@@ -35,7 +38,7 @@ bool Scanner::fetch_directive() {
     for (int part = 0; part < 2; ++part) {
       std::size_t digits = 0;
       int value = 0;
-      while (at() >= '0' && at() <= '9') {
+      while (text::is_ascii_digit(at())) {
         if (++digits > 9) return fail_here(msg::kYamlDirectiveLong);
         value = value * 10 + (at() - '0');
         advance();
@@ -137,8 +140,8 @@ bool Scanner::scan_tag_uri(bool verbatim, bool directive, std::string& out) {
       // One UTF-8 character written as %-escaped bytes.
       Pos start = here();
       auto read_byte = [&](int& byte) {
-        if (at() != '%' || !is_hex(at(1)) || !is_hex(at(2))) return false;
-        byte = hex_value(at(1)) * 16 + hex_value(at(2));
+        if (at() != '%' || !text::is_ascii_hex(at(1)) || !text::is_ascii_hex(at(2))) return false;
+        byte = text::hex_value(at(1)) * 16 + text::hex_value(at(2));
         pos_ += 3;
         col_ += 3;
         return true;
@@ -156,7 +159,7 @@ bool Scanner::scan_tag_uri(bool verbatim, bool directive, std::string& out) {
       }
       bool overlong = (len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
       if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return fail(msg::kTagInvalidCodepoint, start);
-      append_utf8(out, cp);
+      text::append_utf8(out, cp);
       continue;
     }
     if (eof() || !is_uri_char(c)) break;
@@ -198,7 +201,7 @@ bool Scanner::fetch_tag() {
       t.a = in_.substr(start, 1);
     }
     if (!scan_tag_uri(false, false, suffix)) return false;
-    if (suffix.empty() && t.a != "!") return fail_here(msg::kTagUri);
+    if (suffix.empty() && t.a != tags::kPrimaryHandle) return fail_here(msg::kTagUri);
   }
   bool flow = !brackets_.empty();
   if (!blankz() && !(flow && flow_indicator())) return fail_here(msg::kTagEnd);

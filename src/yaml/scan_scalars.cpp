@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "text/ascii.h"
+#include "text/unicode.h"
 #include "yaml/messages.h"
 #include "yaml/scan_chars.h"
 #include "yaml/scanner.h"
@@ -66,7 +68,7 @@ bool Scanner::fetch_block_scalar(bool literal) {
     if ((c == '+' || c == '-') && chomp == 0) {
       chomp = c == '+' ? 1 : -1;
       advance();
-    } else if (c >= '0' && c <= '9' && increment == 0) {
+    } else if (text::is_ascii_digit(c) && increment == 0) {
       if (c == '0') return fail_here(msg::kBlockScalarZero);
       increment = c - '0';
       advance();
@@ -161,10 +163,10 @@ bool Scanner::scan_escape(std::string& out) {
     case '"': out += '"'; break;
     case '/': out += '/'; break;
     case '\\': out += '\\'; break;
-    case 'N': append_utf8(out, 0x85); break;
-    case '_': append_utf8(out, 0xA0); break;
-    case 'L': append_utf8(out, 0x2028); break;
-    case 'P': append_utf8(out, 0x2029); break;
+    case 'N': text::append_utf8(out, 0x85); break;
+    case '_': text::append_utf8(out, 0xA0); break;
+    case 'L': text::append_utf8(out, 0x2028); break;
+    case 'P': text::append_utf8(out, 0x2029); break;
     case 'x': hex_digits = 2; break;
     case 'u': hex_digits = 4; break;
     case 'U': hex_digits = 8; break;
@@ -177,8 +179,8 @@ bool Scanner::scan_escape(std::string& out) {
   auto read_hex = [&](int digits, std::uint32_t& value) {
     value = 0;
     for (int k = 0; k < digits; ++k) {
-      if (!is_hex(at(k))) return false;
-      value = value * 16 + static_cast<std::uint32_t>(hex_value(at(k)));
+      if (!text::is_ascii_hex(at(k))) return false;
+      value = value * 16 + static_cast<std::uint32_t>(text::hex_value(at(k)));
     }
     pos_ += digits;
     col_ += digits;
@@ -199,7 +201,7 @@ bool Scanner::scan_escape(std::string& out) {
   } else if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
     return fail(msg::kEscapeInvalidCode, start);
   }
-  append_utf8(out, cp);
+  text::append_utf8(out, cp);
   return true;
 }
 

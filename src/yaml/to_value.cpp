@@ -9,17 +9,17 @@
 
 #include "json/value.h"
 #include "json/writer.h"
+#include "text/ascii.h"
 #include "text/unicode.h"
 #include "yaml/events.h"
 #include "yaml/messages.h"
 #include "yaml/reader.h"
+#include "yaml/tags.h"
 #include "yaml/typed.h"
 
 namespace yaml {
 
 namespace {
-
-constexpr std::string_view kNullTag = "tag:yaml.org,2002:null";
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -35,20 +35,12 @@ bool is_null_text(std::string_view s) { return s.empty() || s == "~" || iequals(
 
 // Tags that make a scalar text whatever it looks like.
 bool tag_forces_text(std::string_view tag) {
-  return tag == "tag:yaml.org,2002:str" || tag == "!" || tag == "tag:yaml.org,2002:binary";
+  return tag == tags::kStr || tag == tags::kNonSpecific || tag == tags::kBinary;
 }
 
+// The value of a digit in base 2, 8, 10 or 16, or -1.
 int digit_value(char c, int base) {
-  int v;
-  if (c >= '0' && c <= '9') {
-    v = c - '0';
-  } else if (c >= 'a' && c <= 'f') {
-    v = c - 'a' + 10;
-  } else if (c >= 'A' && c <= 'F') {
-    v = c - 'A' + 10;
-  } else {
-    return -1;
-  }
+  const int v = text::hex_value(c);
   return v < base ? v : -1;
 }
 
@@ -110,7 +102,7 @@ bool parse_decimal_float(std::string_view s, double& out) {
   std::size_t significant_int = 0;  // integer digits after leading zeros
   std::size_t leading_frac_zeros = 0;
   bool nonzero = false;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+  while (i < s.size() && text::is_ascii_digit(s[i])) {
     if (s[i] != '0' || nonzero) {
       nonzero = true;
       ++significant_int;
@@ -121,7 +113,7 @@ bool parse_decimal_float(std::string_view s, double& out) {
   std::size_t frac_digits = 0;
   if (i < s.size() && s[i] == '.') {
     ++i;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+    while (i < s.size() && text::is_ascii_digit(s[i])) {
       if (!nonzero) {
         if (s[i] == '0') {
           ++leading_frac_zeros;
@@ -145,7 +137,7 @@ bool parse_decimal_float(std::string_view s, double& out) {
       ++i;
     }
     std::size_t exp_digits = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+    while (i < s.size() && text::is_ascii_digit(s[i])) {
       if (exponent < 100000000) exponent = exponent * 10 + (s[i] - '0');
       ++i;
       ++exp_digits;
@@ -183,7 +175,7 @@ std::string format_double(double d) {
 
 bool Node::is_null() const {
   if (kind != NodeKind::scalar) return false;
-  if (tag == kNullTag) return true;
+  if (tag == tags::kNull) return true;
   return style == ScalarStyle::plain && !tag_forces_text(tag) && is_null_text(text);
 }
 
@@ -200,7 +192,7 @@ ScalarValue detail::classify_scalar_text(std::string_view s, ScalarStyle style, 
   ScalarValue v;
   bool empty_block = (style == ScalarStyle::literal || style == ScalarStyle::folded) && s.empty();
   bool plain_null = style == ScalarStyle::plain && !tag_forces_text(tag) && is_null_text(s);
-  if (tag == kNullTag || empty_block || plain_null) {
+  if (tag == tags::kNull || empty_block || plain_null) {
     v.kind = ScalarKind::null;
     return v;
   }
@@ -252,7 +244,7 @@ ScalarValue detail::classify_scalar_text(std::string_view s, ScalarStyle style, 
   if (parse_decimal_float(s, d)) {
     // Only a digit-led number that overflows is an infinity; one that starts
     // with its point (.5e999) is no number at all and stays text.
-    if (!std::isfinite(d) && !(body[0] >= '0' && body[0] <= '9')) return v;
+    if (!std::isfinite(d) && !text::is_ascii_digit(body[0])) return v;
     v.kind = ScalarKind::floating;
     v.floating = d;
     v.non_finite = !std::isfinite(d);

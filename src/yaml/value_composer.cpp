@@ -11,14 +11,11 @@
 
 #include "text/unicode.h"
 #include "yaml/events.h"
+#include "yaml/tags.h"
 
 namespace yaml::detail {
 
 namespace {
-
-constexpr std::string_view kBinaryTag = "tag:yaml.org,2002:binary";
-constexpr std::string_view kMergeTag = "tag:yaml.org,2002:merge";
-constexpr std::string_view kIncludeTag = "!include";
 
 class ValueComposer {
  public:
@@ -47,8 +44,8 @@ class ValueComposer {
 };
 
 bool ValueComposer::scalar(const Event& e, json::JsonValue& out) {
-  if (e.tag == kIncludeTag) return false;
-  if (e.tag == kBinaryTag && !opt_.binary_text_as_is) {
+  if (e.tag == tags::kInclude) return false;
+  if (e.tag == tags::kBinary && !opt_.binary_text_as_is) {
     if (!decode_base64(e.value, decoded_) || !text::is_valid_utf8(decoded_)) return false;
     // As on the node road: a block scalar that decodes to nothing has no content.
     bool block = e.style == ScalarStyle::literal || e.style == ScalarStyle::folded;
@@ -84,7 +81,7 @@ bool ValueComposer::value(std::size_t& i, std::uint64_t depth, std::uint64_t rep
       ++i;
       return scalar(e, out);
     case EventKind::sequence_start: {
-      if (depth + 1 > opt_.nesting_depth_limit || e.tag == kIncludeTag) return false;
+      if (depth + 1 > opt_.nesting_depth_limit || e.tag == tags::kInclude) return false;
       json::JsonArray array;
       ++i;
       while (ev_[i].kind != EventKind::sequence_end) {
@@ -96,7 +93,7 @@ bool ValueComposer::value(std::size_t& i, std::uint64_t depth, std::uint64_t rep
       return count(replay_depth);
     }
     case EventKind::mapping_start:
-      if (depth + 1 > opt_.nesting_depth_limit || e.tag == kIncludeTag) return false;
+      if (depth + 1 > opt_.nesting_depth_limit || e.tag == tags::kInclude) return false;
       return mapping(i, depth + 1, replay_depth, out);
     default:
       return false;
@@ -113,16 +110,16 @@ bool ValueComposer::key(std::size_t& i, std::uint64_t replay_depth, std::string&
     std::size_t j = e.target;
     return key(j, replay_depth + 1, text, merge);
   }
-  if (e.kind != EventKind::scalar || e.tag == kIncludeTag) return false;
+  if (e.kind != EventKind::scalar || e.tag == tags::kInclude) return false;
   ++i;
-  if (e.tag == kBinaryTag && !opt_.binary_text_as_is) {
+  if (e.tag == tags::kBinary && !opt_.binary_text_as_is) {
     if (!decode_base64(e.value, decoded_) || !text::is_valid_utf8(decoded_)) return false;
     text = decoded_;
   } else {
     text.assign(e.value);
   }
   merge = opt_.merge_key_rule == MergeKeyRule::merge && e.style == ScalarStyle::plain && text == "<<" &&
-          (e.tag.empty() || e.tag == kMergeTag);
+          (e.tag.empty() || e.tag == tags::kMerge);
   return classify_scalar_text(text, e.style, e.tag, opt_).kind != ScalarKind::null;
 }
 

@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "json/writer.h"
+#include "text/ascii.h"
 #include "text/unicode.h"
 #include "yaml/events.h"
 #include "yaml/typed.h"
@@ -57,8 +58,6 @@ bool is_indicator(char c) {
   }
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // True when s is not empty and every byte passes the test.
 template <typename Test>
 bool only(std::string_view s, Test test) {
@@ -69,12 +68,12 @@ bool only(std::string_view s, Test test) {
   return true;
 }
 
-bool is_digit_or_underscore(char c) { return is_digit(c) || c == '_'; }
+bool is_digit_or_underscore(char c) { return text::is_ascii_digit(c) || c == '_'; }
 
 // Consumes up to `max` digits from s[i]; true when there were at least `min`.
 bool digits(std::string_view s, std::size_t& i, std::size_t min, std::size_t max) {
   std::size_t n = 0;
-  while (i < s.size() && n < max && is_digit(s[i])) ++i, ++n;
+  while (i < s.size() && n < max && text::is_ascii_digit(s[i])) ++i, ++n;
   return n >= min;
 }
 
@@ -139,12 +138,12 @@ bool is_number_elsewhere(std::string_view s) {
     if (r[1] == 'b') return only(body, [](char c) { return c == '0' || c == '1' || c == '_'; });
     if (r[1] == 'o') return only(body, [](char c) { return (c >= '0' && c <= '7') || c == '_'; });
     return only(body, [](char c) {
-      return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == '_';
+      return text::is_ascii_hex(c) || c == '_';
     });
   }
   // An unsigned scalar must start with a digit: readers pick resolvers by the
   // first character, and none is listed under '_'.
-  if (only(r, is_digit_or_underscore)) return r.data() != s.data() || is_digit(r[0]);
+  if (only(r, is_digit_or_underscore)) return r.data() != s.data() || text::is_ascii_digit(r[0]);
   std::size_t i = 0;
   if (r[0] == '.') {
     std::string_view body = r.substr(1);
@@ -153,17 +152,19 @@ bool is_number_elsewhere(std::string_view s) {
     if (!only(mantissa, is_digit_or_underscore)) return false;
     if (e == std::string_view::npos) return true;
     std::string_view exponent = body.substr(e + 1);
-    if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) return only(exponent.substr(1), is_digit);
-    return only(exponent, is_digit) && only(mantissa, is_digit);
+    if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) {
+      return only(exponent.substr(1), text::is_ascii_digit);
+    }
+    return only(exponent, text::is_ascii_digit) && only(mantissa, text::is_ascii_digit);
   }
-  if (!is_digit(r[0])) return false;
+  if (!text::is_ascii_digit(r[0])) return false;
   while (i < r.size() && is_digit_or_underscore(r[i])) ++i;
   if (i < r.size() && r[i] == ':') {
     while (i < r.size() && r[i] == ':') {
       ++i;
-      if (i + 1 < r.size() && r[i] >= '0' && r[i] <= '5' && is_digit(r[i + 1])) {
+      if (i + 1 < r.size() && r[i] >= '0' && r[i] <= '5' && text::is_ascii_digit(r[i + 1])) {
         i += 2;
-      } else if (i < r.size() && is_digit(r[i])) {
+      } else if (i < r.size() && text::is_ascii_digit(r[i])) {
         ++i;
       } else {
         return false;
@@ -179,7 +180,7 @@ bool is_number_elsewhere(std::string_view s) {
   if (i < r.size() && (r[i] == 'e' || r[i] == 'E')) {
     ++i;
     if (i < r.size() && (r[i] == '+' || r[i] == '-')) ++i;
-    return only(r.substr(i), is_digit);
+    return only(r.substr(i), text::is_ascii_digit);
   }
   return i == r.size();
 }
