@@ -6,16 +6,15 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <numeric>
 #include <set>
 #include <tuple>
 
 #include "judges/reader.h"
+#include "judges/rules.h"
 #include "json/writer.h"
 #include "regex/gate_literal.h"
 #include "regex/gate_pattern.h"
-#include "text/ascii.h"
 #include "text/unicode.h"
 #include "url/url.h"
 #include "yaml/options.h"
@@ -24,17 +23,6 @@
 namespace judges {
 
 namespace {
-
-constexpr std::size_t kMaxNameChars = 255;
-constexpr std::size_t kMaxDescriptionChars = 2000;
-constexpr std::size_t kMaxSlugBytes = 64;
-constexpr std::size_t kMaxModelBytes = 255;
-constexpr std::uint64_t kMaxTokens = 131072;
-constexpr std::uint64_t kMaxTimeoutMs = 600000;
-constexpr std::uint64_t kMaxRetries = 10;
-constexpr std::uint64_t kMaxRetryDelayMs = 60000;
-
-bool is_slug(std::string_view s, bool digits) { return text::is_lower_slug(s, digits, kMaxSlugBytes); }
 
 text::Result<void> fail(std::string_view label, std::string_view rest) {
   std::string m(label);
@@ -46,43 +34,47 @@ text::Result<void> fail(std::string_view label, std::string_view rest) {
 text::Result<void> check_local(const JudgeLlmLocal& local, std::string_view label) {
   auto parsed = url::parse_url(local.base_url);
   if (!parsed) return fail(label, "has invalid llm.local.base_url: " + parsed.error());
-  const url::Url& u = *parsed;
-  const bool has_host = u.host.kind != url::HostKind::none && u.host.kind != url::HostKind::empty;
-  if ((u.scheme != "http" && u.scheme != "https") || !has_host) {
-    return fail(label, "llm.local.base_url must be an HTTP(S) URL with a host");
+  switch (rules::base_url_problem(*parsed)) {
+    case rules::BaseUrlProblem::none: break;
+    case rules::BaseUrlProblem::not_http_with_host:
+      return fail(label, "llm.local.base_url must be an HTTP(S) URL with a host");
+    case rules::BaseUrlProblem::credentials: return fail(label, "llm.local.base_url must not contain credentials");
+    case rules::BaseUrlProblem::query_or_fragment:
+      return fail(label, "llm.local.base_url must not contain a query or fragment");
+    case rules::BaseUrlProblem::http_off_loopback:
+      return fail(label, "llm.local.base_url must use HTTPS outside localhost");
   }
-  if (!u.username.empty() || !u.password.empty()) return fail(label, "llm.local.base_url must not contain credentials");
-  if (u.query || u.fragment) return fail(label, "llm.local.base_url must not contain a query or fragment");
-  if (u.scheme != "https" && !url::is_exact_loopback_host(u.host)) {
-    return fail(label, "llm.local.base_url must use HTTPS outside localhost");
-  }
-  if (!text::is_ascii_identifier(local.api_key_env)) return fail(label, "has invalid llm.local.api_key_env");
+  if (!rules::is_api_key_env(local.api_key_env)) return fail(label, "has invalid llm.local.api_key_env");
   return {};
 }
 
+std::string range_text(rules::UnsignedRange range) {
+  return std::to_string(range.minimum) + " and " + std::to_string(range.maximum);
+}
+
 text::Result<void> check_llm(const JudgeLlmConfig& llm, std::string_view label) {
-  if (!is_slug(text::trim_unicode_whitespace(llm.provider), true)) return fail(label, "has invalid llm.provider");
-  std::string_view model_trimmed = text::trim_unicode_whitespace(llm.model);
-  if (model_trimmed.empty() || llm.model.size() > kMaxModelBytes || model_trimmed.size() != llm.model.size()) {
-    return fail(label, "has invalid llm.model");
-  }
+  if (!rules::is_provider(text::trim_unicode_whitespace(llm.provider))) return fail(label, "has invalid llm.provider");
+  if (!rules::is_model(llm.model)) return fail(label, "has invalid llm.model");
   const JudgeLlmRequest& request = llm.request;
-  if (!std::isfinite(request.temperature) || request.temperature < 0.0 || request.temperature > 2.0) {
+  if (!rules::is_temperature(request.temperature)) {
     return fail(label, "llm.request.temperature must be between 0 and 2");
   }
-  if (request.max_tokens && (*request.max_tokens < 1 || *request.max_tokens > kMaxTokens)) {
-    return fail(label, "llm.request.max_tokens must be between 1 and " + std::to_string(kMaxTokens));
+  if (request.max_tokens && !rules::kMaxTokens.contains(*request.max_tokens)) {
+    return fail(label, "llm.request.max_tokens must be between " + range_text(rules::kMaxTokens));
   }
-  if (request.reasoning_effort && !is_slug(*request.reasoning_effort, false)) {
+  if (request.reasoning_effort && !rules::is_reasoning_effort(*request.reasoning_effort)) {
     return fail(label, "has invalid llm.request.reasoning_effort");
   }
   const JudgeLlmTransport& transport = llm.transport;
-  if (transport.timeout_ms < 1 || transport.timeout_ms > kMaxTimeoutMs) {
-    return fail(label, "llm.transport.timeout_ms must be between 1 and 600000");
+  if (!rules::kTimeoutMs.contains(transport.timeout_ms)) {
+    return fail(label, "llm.transport.timeout_ms must be between " + range_text(rules::kTimeoutMs));
   }
-  if (transport.max_retries > kMaxRetries) return fail(label, "llm.transport.max_retries exceeds the limit of 10");
-  if (transport.max_retry_delay_ms > kMaxRetryDelayMs) {
-    return fail(label, "llm.transport.max_retry_delay_ms exceeds the 60000 millisecond limit");
+  if (!rules::kMaxRetries.contains(transport.max_retries)) {
+    return fail(label, "llm.transport.max_retries exceeds the limit of " + std::to_string(rules::kMaxRetries.maximum));
+  }
+  if (!rules::kMaxRetryDelayMs.contains(transport.max_retry_delay_ms)) {
+    return fail(label, "llm.transport.max_retry_delay_ms exceeds the " +
+                           std::to_string(rules::kMaxRetryDelayMs.maximum) + " millisecond limit");
   }
   if (llm.local) return check_local(*llm.local, label);
   return {};
@@ -135,9 +127,11 @@ text::Result<void> check_definition(const JudgeDefinition& d, std::string_view l
                                     regex::GatePatternChecker& patterns) {
   if (text::is_blank(d.name)) return fail(label, "has an empty judge name");
   if (!text::is_kebab_case(d.name)) return fail(label, "judge name must use lowercase kebab-case");
-  if (text::char_count(d.name) > kMaxNameChars) return fail(label, "has a judge name longer than 255 characters");
-  if (d.description && text::char_count(*d.description) > kMaxDescriptionChars) {
-    return fail(label, "has a description longer than 2000 characters");
+  if (text::char_count(d.name) > rules::kMaxNameChars) {
+    return fail(label, "has a judge name longer than " + std::to_string(rules::kMaxNameChars) + " characters");
+  }
+  if (d.description && text::char_count(*d.description) > rules::kMaxDescriptionChars) {
+    return fail(label, "has a description longer than " + std::to_string(rules::kMaxDescriptionChars) + " characters");
   }
   if (!d.instructions || text::is_blank(*d.instructions)) return fail(label, "has empty instructions");
   if (auto r = check_llm(d.llm, label); !r) return r;

@@ -13,6 +13,8 @@
 #include <span>
 #include <string>
 
+#include "judges/rules.h"
+#include "text/ascii.h"
 #include "text/unicode.h"
 #include "yaml/messages.h"
 #include "yaml/typed.h"
@@ -38,20 +40,22 @@ struct RecordScheme {
   std::span<const std::string_view> fields;  // field names by field number
 };
 
-constexpr std::array<std::string_view, 6> kDefinitionKeys = {"judge", "name", "description", "on", "llm", "instructions"};
+using rules::kDefinitionFields;
+using rules::kDefinitionKeys;
+using rules::kLlmKeys;
+using rules::kLocalKeys;
+using rules::kRequestKeys;
+using rules::kTransportKeys;
+
 constexpr std::array<std::uint8_t, 6> kDefinitionKeyFields = {0, 0, 1, 2, 3, 4};
-constexpr std::array<std::string_view, 5> kDefinitionFields = {"name", "description", "on", "llm", "instructions"};
-constexpr std::array<std::string_view, 5> kConfigKeys = {"provider", "model", "request", "transport", "local"};
-constexpr std::array<std::string_view, 3> kRequestKeys = {"temperature", "max_tokens", "reasoning_effort"};
-constexpr std::array<std::string_view, 3> kTransportKeys = {"timeout_ms", "max_retries", "max_retry_delay_ms"};
-constexpr std::array<std::string_view, 2> kLocalKeys = {"base_url", "api_key_env"};
 constexpr std::array<std::uint8_t, 5> kIdentity = {0, 1, 2, 3, 4};
 
 constexpr RecordScheme kDefinitionScheme{kDefinitionKeys, kDefinitionKeyFields, kDefinitionFields};
-constexpr RecordScheme kConfigScheme{kConfigKeys, std::span(kIdentity).first(5), kConfigKeys};
-constexpr RecordScheme kRequestScheme{kRequestKeys, std::span(kIdentity).first(3), kRequestKeys};
-constexpr RecordScheme kTransportScheme{kTransportKeys, std::span(kIdentity).first(3), kTransportKeys};
-constexpr RecordScheme kLocalScheme{kLocalKeys, std::span(kIdentity).first(2), kLocalKeys};
+constexpr RecordScheme kConfigScheme{kLlmKeys, std::span(kIdentity).first(kLlmKeys.size()), kLlmKeys};
+constexpr RecordScheme kRequestScheme{kRequestKeys, std::span(kIdentity).first(kRequestKeys.size()), kRequestKeys};
+constexpr RecordScheme kTransportScheme{kTransportKeys, std::span(kIdentity).first(kTransportKeys.size()),
+                                        kTransportKeys};
+constexpr RecordScheme kLocalScheme{kLocalKeys, std::span(kIdentity).first(kLocalKeys.size()), kLocalKeys};
 
 text::Result<std::uint8_t> field_from_name(const RecordScheme& scheme, std::string_view key) {
   for (std::size_t i = 0; i < scheme.keys.size(); ++i) {
@@ -157,7 +161,7 @@ Read<double> read_float(const Node& node, const YamlParseOptions& options) {
     const std::string_view s = text::trim_unicode_whitespace(node.text);
     const yaml::ScalarValue v = classify_text(s, options);
     const std::string_view body = s.substr(!s.empty() && (s[0] == '+' || s[0] == '-') ? 1 : 0);
-    const bool special = !body.empty() && body[0] == '.' && !(body.size() > 1 && body[1] >= '0' && body[1] <= '9');
+    const bool special = !body.empty() && body[0] == '.' && !(body.size() > 1 && text::is_ascii_digit(body[1]));
     const bool digits_only = !body.empty() && body.find_first_not_of("0123456789") == std::string_view::npos;
     switch (v.kind) {
       case yaml::ScalarKind::floating:

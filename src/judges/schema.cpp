@@ -10,6 +10,7 @@
 #include "json/reader.h"
 #include "json/writer.h"
 #include "judges/records.h"
+#include "judges/rules.h"
 #include "judges/schema_builder.h"
 
 namespace judges {
@@ -33,12 +34,37 @@ FieldSchema text_schema(std::optional<std::string> pattern = std::nullopt) {
   return s;
 }
 
-FieldSchema unsigned_schema(std::uint64_t minimum, std::uint64_t maximum) {
+FieldSchema unsigned_schema(rules::UnsignedRange range) {
   FieldSchema s;
   s.kind = FieldKind::unsigned_integer;
-  if (minimum > 0) s.minimum = u64(minimum);
-  s.maximum = u64(maximum);
+  if (range.minimum > 0) s.minimum = u64(range.minimum);
+  s.maximum = u64(range.maximum);
   return s;
+}
+
+// "1..=131072".
+std::string range_text(rules::UnsignedRange range) {
+  return std::to_string(range.minimum) + "..=" + std::to_string(range.maximum);
+}
+
+std::string at_most(std::string_view what, std::size_t limit, std::string_view unit) {
+  std::string out(what);
+  out += " (at most ";
+  out += std::to_string(limit);
+  out += ' ';
+  out += unit;
+  out += ").";
+  return out;
+}
+
+// A whole text of 1 to 64 characters from the given class.
+std::string slug_pattern(std::string_view character_class) {
+  std::string out = "^[";
+  out += character_class;
+  out += "]{1,";
+  out += std::to_string(rules::kMaxSlugBytes);
+  out += "}$";
+  return out;
 }
 
 FieldSchema reference(const char* name) {
@@ -95,9 +121,9 @@ JsonObject gate_schema() {
 
 RecordDescription definition_record() {
   FieldSchema name = text_schema("\\S");
-  name.max_length = 255;
+  name.max_length = rules::kMaxNameChars;
   FieldSchema description = text_schema();
-  description.max_length = 2000;
+  description.max_length = rules::kMaxDescriptionChars;
   FieldSchema gate;
   gate.kind = FieldKind::in_place;
   gate.in_place = gate_schema();
@@ -106,9 +132,10 @@ RecordDescription definition_record() {
   instructions.in_place = JsonObject{{"minLength", u64(1)}, {"pattern", "\\S"}, {"type", "string"}};
   return {"JudgeDefinition",
           {
-              {"name", name, "Unique judge name within the recipe (at most 255 characters).", false, std::nullopt},
-              {"description", description, "Optional human description (at most 2000 characters).", true,
+              {"name", name, at_most("Unique judge name within the recipe", rules::kMaxNameChars, "characters"), false,
                std::nullopt},
+              {"description", description,
+               at_most("Optional human description", rules::kMaxDescriptionChars, "characters"), true, std::nullopt},
               {"on", gate,
                "Applicability gate: `{}` (always) or a list of\n`{ event, match? }` matchers where `event` is one of\n"
                "`message`, `tool`, or `feedback`.",
@@ -122,14 +149,16 @@ RecordDescription definition_record() {
 RecordDescription config_record() {
   FieldSchema model = text_schema("^\\S([\\s\\S]*\\S)?$");
   model.min_length = 1;
-  model.max_length = 255;
+  model.max_length = rules::kMaxModelBytes;
   const JudgeLlmConfig defaults;
   return {"JudgeLlmConfig",
           {
-              {"provider", text_schema("^[a-z0-9-]{1,64}$"),
+              {"provider", text_schema(slug_pattern("a-z0-9-")),
                "Provider slug (lowercase ASCII, digits, and `-`). Defaults to `openai`.", false,
                JsonValue(defaults.provider)},
-              {"model", model, "Model name. Required and non-empty (at most 255 bytes), with no\nsurrounding whitespace.",
+              {"model", model,
+               "Model name. Required and non-empty (at most " + std::to_string(rules::kMaxModelBytes) +
+                   " bytes), with no\nsurrounding whitespace.",
                false, std::nullopt},
               {"request", reference("JudgeLlmRequest"), "", false, default_of(&write_judge_llm_request_json)},
               {"transport", reference("JudgeLlmTransport"), "", false, default_of(&write_judge_llm_transport_json)},
@@ -142,16 +171,17 @@ RecordDescription config_record() {
 RecordDescription request_record() {
   FieldSchema temperature;
   temperature.kind = FieldKind::floating;
-  temperature.minimum = JsonValue(0.0);
-  temperature.maximum = JsonValue(2.0);
+  temperature.minimum = JsonValue(rules::kMinTemperature);
+  temperature.maximum = JsonValue(rules::kMaxTemperature);
   const JudgeLlmRequest defaults;
   return {"JudgeLlmRequest",
           {
               {"temperature", temperature, "Sampling temperature between 0 and 2. Defaults to 0.", false,
                JsonValue(defaults.temperature)},
-              {"max_tokens", unsigned_schema(1, 131072), "Maximum output tokens (1..=131072).", true, std::nullopt},
-              {"reasoning_effort", text_schema("^[a-z-]{1,64}$"), "Reasoning effort hint (lowercase ASCII and `-`).",
-               true, std::nullopt},
+              {"max_tokens", unsigned_schema(rules::kMaxTokens),
+               "Maximum output tokens (" + range_text(rules::kMaxTokens) + ").", true, std::nullopt},
+              {"reasoning_effort", text_schema(slug_pattern("a-z-")),
+               "Reasoning effort hint (lowercase ASCII and `-`).", true, std::nullopt},
           },
           ""};
 }
@@ -160,13 +190,18 @@ RecordDescription transport_record() {
   const JudgeLlmTransport defaults;
   return {"JudgeLlmTransport",
           {
-              {"timeout_ms", unsigned_schema(1, 600000),
-               "Request timeout in milliseconds (1..=600000). Defaults to 60000.", false, u64(defaults.timeout_ms)},
-              {"max_retries", unsigned_schema(0, 10), "Retry attempts (0..=10). Defaults to 0.", false,
-               u64(defaults.max_retries)},
-              {"max_retry_delay_ms", unsigned_schema(0, 60000),
-               "Exponential backoff cap in milliseconds (..=60000). Defaults to 5000.", false,
-               u64(defaults.max_retry_delay_ms)},
+              {"timeout_ms", unsigned_schema(rules::kTimeoutMs),
+               "Request timeout in milliseconds (" + range_text(rules::kTimeoutMs) +
+                   "). Defaults to " + std::to_string(defaults.timeout_ms) + ".",
+               false, u64(defaults.timeout_ms)},
+              {"max_retries", unsigned_schema(rules::kMaxRetries),
+               "Retry attempts (" + range_text(rules::kMaxRetries) + "). Defaults to " +
+                   std::to_string(defaults.max_retries) + ".",
+               false, u64(defaults.max_retries)},
+              {"max_retry_delay_ms", unsigned_schema(rules::kMaxRetryDelayMs),
+               "Exponential backoff cap in milliseconds (..=" + std::to_string(rules::kMaxRetryDelayMs.maximum) +
+                   "). Defaults to " + std::to_string(defaults.max_retry_delay_ms) + ".",
+               false, u64(defaults.max_retry_delay_ms)},
           },
           ""};
 }
@@ -177,7 +212,7 @@ RecordDescription local_record() {
               {"base_url", text_schema("^https?://\\S+$"),
                "HTTP(S) base URL; HTTPS required outside loopback. No credentials,\nquery, or fragment.", false,
                std::nullopt},
-              {"api_key_env", text_schema("^[A-Za-z_][A-Za-z0-9_]*$"),
+              {"api_key_env", text_schema(std::string(rules::kApiKeyEnvPattern)),
                "Environment variable naming the API key (identifier characters only).", false, std::nullopt},
           },
           ""};
