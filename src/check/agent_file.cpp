@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "check/agent_session.h"
+#include "check/findings.h"
 #include "text/unicode.h"
 #include "yaml/reader.h"
 
@@ -36,9 +37,130 @@ constexpr std::array<std::string_view, 21> kHostOwnedAiOptions{
     "reasoning", "on_payload", "session_id", "on_response", "bearer_token", "azure_base_url", "azure_api_version",
     "telemetry_context", "transform_headers", "azure_resource_name", "azure_deployment_name"};
 
-constexpr std::string_view kThinkingLevelHelp = "use off, minimal, low, medium, high, xhigh, or max";
-constexpr std::string_view kModelReferenceHelp = "use an available provider and model identifier";
-constexpr std::string_view kNameHelp = "set name to the stable identity used by references and telemetry";
+constexpr FindingRow kUnreadable{"agent.unreadable", "Agent YAML content was not provided",
+                                 "supply agent YAML content to the validator"};
+constexpr FindingRow kYamlMalformed{"agent.yaml_malformed", "Agent file is not valid YAML: {}", "fix the YAML syntax"};
+constexpr FindingRow kInvalid{"agent.invalid", "Agent file must contain a YAML object",
+                              "make the top-level YAML value a mapping"};
+constexpr FindingRow kKeyUnknown{"agent.key_unknown", "Agent contains unknown field '{}'", "supported fields: {}"};
+constexpr FindingRow kNameMissing{"agent.name_missing", "Agent must declare a non-empty name",
+                                  "set name to the stable identity used by references and telemetry"};
+constexpr FindingRow kNameNotString{"agent.name_invalid", "Agent name must be a string",
+                                    "set name to the stable identity used by references and telemetry"};
+constexpr FindingRow kNameForm{"agent.name_invalid", "Agent name must use lowercase kebab-case",
+                               "use lowercase letters and numbers separated by single hyphens"};
+constexpr FindingRow kDescriptionInvalid{"agent.description_invalid", "Agent description must be a string",
+                                         "remove description or provide a string"};
+constexpr FindingRow kFromForm{"agent.from_invalid", "Agent from must use lowercase kebab-case",
+                               "reference an agent by its portable name"};
+constexpr FindingRow kFromBlank{"agent.from_invalid", "Agent from must be a non-empty string",
+                                "remove the field or reference an existing agent"};
+constexpr FindingRow kAiModelConflict{"agent.ai_model_conflict", "Agent must not declare both ai and model",
+                                      "use ai; model is retained only for backwards compatibility"};
+
+constexpr FindingRow kModelInvalid{"agent.model_invalid", "Agent model must be an object",
+                                   "make model a mapping of supported model settings"};
+constexpr FindingRow kModelKeyUnknown{"agent.model_key_unknown", "Agent model contains unknown field '{}'",
+                                      "supported fields: {}"};
+constexpr FindingRow kModelThinkingLevel{"agent.model.thinking_level_invalid",
+                                         "Agent model.thinking_level is unsupported",
+                                         "use off, minimal, low, medium, high, xhigh, or max"};
+constexpr FindingRow kModelCacheRetention{"agent.model.cache_retention_invalid",
+                                          "Agent model.cache_retention is unsupported", "use none, short, or long"};
+constexpr FindingRow kAiInvalid{"agent.ai_invalid", "Agent ai must be an object", ""};
+constexpr FindingRow kAiKeyUnknown{"agent.ai_key_unknown", "Agent ai contains unknown field '{}'",
+                                   "supported fields: {}"};
+constexpr FindingRow kAiThinkingLevel{"agent.ai.thinking_level_invalid", "Agent ai.thinking_level is unsupported",
+                                      "use off, minimal, low, medium, high, xhigh, or max"};
+constexpr FindingRow kAiOptionsInvalid{"agent.ai.options_invalid", "Agent ai.options must be an object", ""};
+constexpr FindingRow kAiOptionsKeyInvalid{"agent.ai.options_key_invalid",
+                                          "Agent ai.options key '{}' must use snake_case", ""};
+constexpr FindingRow kAiOptionsKeyBlocked{"agent.ai.options_key_blocked",
+                                          "Agent ai.options cannot configure host-owned option '{}'", ""};
+
+// A model reference: its form when it is declared, and a blank one.
+struct ModelNameFindings {
+  FindingRow not_reference;
+  FindingRow blank;
+};
+constexpr ModelNameFindings kModelNameFindings{
+    {"agent.model.name_invalid", "Recipe agent '{}' has invalid model.name '{}' - expected '<provider>/<model_id>'",
+     "use an available provider and model identifier"},
+    {"agent.model.name_invalid", "Agent model.name must be a non-empty string",
+     "set an available provider and model identifier"},
+};
+constexpr ModelNameFindings kAiModelFindings{
+    {"agent.ai.model_invalid", "Recipe agent '{}' has invalid ai.model '{}' - expected '<provider>/<model_id>'",
+     "use an available provider and model identifier"},
+    {"agent.ai.model_invalid", "Agent ai.model must be a non-empty string", ""},
+};
+
+// One number of the legacy model mapping: temperature (any number >= 0) or
+// one of the integer settings (>= 1 when positive, else >= 0).
+struct ModelNumber {
+  std::string_view key;
+  bool positive;
+  FindingRow finding;
+};
+constexpr std::array<ModelNumber, 5> kModelNumbers{{
+    {"temperature", false,
+     {"agent.model.temperature_invalid", "Agent model.temperature must be a number >= 0", ""}},
+    {"max_tokens", true, {"agent.model.max_tokens_invalid", "Agent model.max_tokens must be an integer >= 1", ""}},
+    {"timeout_ms", true, {"agent.model.timeout_ms_invalid", "Agent model.timeout_ms must be an integer >= 1", ""}},
+    {"max_retries", false,
+     {"agent.model.max_retries_invalid", "Agent model.max_retries must be an integer >= 0", ""}},
+    {"max_retry_delay_ms", false,
+     {"agent.model.max_retry_delay_ms_invalid", "Agent model.max_retry_delay_ms must be an integer >= 0", ""}},
+}};
+
+constexpr FindingRow kProvidersInvalid{"agent.model.providers_invalid", "Agent model.providers must be an object", ""};
+constexpr FindingRow kModelProvidersKeyUnknown{"agent.model.providers_key_unknown",
+                                               "Agent model.providers contains unknown field '{}'",
+                                               "use only openrouter and anthropic"};
+constexpr FindingRow kAiProvidersKeyUnknown{"agent.model.providers_key_unknown",
+                                            "Agent model.providers contains unknown field '{}'",
+                                            "use only openrouter, anthropic, and vercel_ai_gateway"};
+constexpr FindingRow kOpenRouterRoutingKeyUnknown{"agent.model.providers.openrouter.routing_key_unknown",
+                                                  "Agent OpenRouter routing contains unknown field '{}'",
+                                                  "supported fields: {}"};
+constexpr FindingRow kAnthropicInvalid{"agent.model.providers.anthropic_invalid",
+                                       "Agent model.providers.anthropic must be an object", ""};
+constexpr FindingRow kAnthropicKeyUnknown{"agent.model.providers.anthropic_key_unknown",
+                                          "Agent model.providers.anthropic contains unknown field '{}'",
+                                          "use only betas and context_management"};
+constexpr FindingRow kAnthropicBetasInvalid{
+    "agent.model.providers.anthropic_betas_invalid",
+    "Agent model.providers.anthropic.betas must be an array of non-empty strings", ""};
+constexpr FindingRow kAnthropicContextManagementInvalid{
+    "agent.model.providers.anthropic_context_management_invalid",
+    "Agent model.providers.anthropic.context_management must be an object", ""};
+constexpr FindingRow kGatewayRoutingKeyBlocked{
+    "agent.ai.providers.vercel_ai_gateway.routing_key_blocked",
+    "Agent ai.providers.vercel_ai_gateway.routing cannot configure host-owned field 'byok'", ""};
+
+// A provider entry whose only allowed key is routing.
+struct RoutedProviderFindings {
+  FindingRow invalid;
+  FindingRow key_unknown;
+  FindingRow routing_invalid;
+};
+constexpr RoutedProviderFindings kOpenRouterFindings{
+    {"agent.model.providers.openrouter_invalid", "Agent model.providers.openrouter must be an object", ""},
+    {"agent.model.providers.openrouter_key_unknown",
+     "Agent model.providers.openrouter contains unknown field '{}'", "use only routing"},
+    {"agent.model.providers.openrouter.routing_invalid", "Agent model.providers.openrouter.routing must be an object",
+     ""},
+};
+constexpr RoutedProviderFindings kGatewayFindings{
+    {"agent.ai.providers.vercel_ai_gateway_invalid", "Agent ai.providers.vercel_ai_gateway must be an object", ""},
+    {"agent.ai.providers.vercel_ai_gateway_key_unknown",
+     "Agent ai.providers.vercel_ai_gateway contains unknown field '{}'", "use only routing"},
+    {"agent.ai.providers.vercel_ai_gateway.routing_invalid",
+     "Agent ai.providers.vercel_ai_gateway.routing must be an object", ""},
+};
+constexpr std::array<std::string_view, 1> kRoutedProviderFields{"routing"};
+constexpr std::array<std::string_view, 2> kModelProviderFields{"anthropic", "openrouter"};
+constexpr std::array<std::string_view, 3> kAiProviderFields{"anthropic", "openrouter", "vercel_ai_gateway"};
 
 // An ASCII lower-case letter, then lower-case letters, digits and single
 // underscores, not ending with an underscore.
@@ -57,65 +179,55 @@ bool is_string_in(const json::JsonValue& value, std::span<const std::string_view
   return value.is_string() && is_in_table(table, value.as_string());
 }
 
-// One finding per key outside the table, in the mapping's (ascending) order.
-void report_unknown_keys(const json::JsonObject& mapping, std::span<const std::string_view> table,
-                         const std::string& path, CheckContext& ctx, std::string_view code,
-                         std::string_view message_head, const std::optional<std::string>& help) {
-  for (const auto& [key, value] : mapping) {
-    if (is_in_table(table, key)) continue;
-    push_agent_finding(ctx, path, std::string(code),
-                       std::string(message_head) + " contains unknown field '" + key + "'", help);
-  }
-}
-
-void check_thinking_level(const json::JsonObject& mapping, std::string_view qualified, const std::string& path,
+void check_thinking_level(const json::JsonObject& mapping, const FindingRow& unsupported, const std::string& path,
                           CheckContext& ctx) {
   auto it = mapping.find("thinking_level");
   if (it == mapping.end() || is_string_in(it->second, kThinkingLevels)) return;
-  push_agent_finding(ctx, path, "agent." + std::string(qualified) + ".thinking_level_invalid",
-                     "Agent " + std::string(qualified) + ".thinking_level is unsupported",
-                     std::string(kThinkingLevelHelp));
+  push_finding(ctx, unsupported, path);
 }
 
 // ModelName is declared by any non-blank text, also one that breaks the
 // reference form.
-void check_model_name(const json::JsonObject& mapping, const std::string& key, std::string_view qualified,
-                      AgentSummary& summary, CheckContext& ctx, std::optional<std::string> empty_help) {
-  const std::string code = "agent." + std::string(qualified) + "_invalid";
+void check_model_name(const json::JsonObject& mapping, const std::string& key, const ModelNameFindings& findings,
+                      AgentSummary& summary, CheckContext& ctx) {
   if (auto name = trimmed_string_field(mapping, key)) {
     summary.declared_settings.insert(DeclaredSetting::ModelName);
     if (is_model_reference(*name)) return;
-    push_agent_finding(ctx, summary.path, code,
-                       "Recipe agent '" + summary.name + "' has invalid " + std::string(qualified) + " '" + *name +
-                           "' - expected '<provider>/<model_id>'",
-                       std::string(kModelReferenceHelp));
+    push_finding(ctx, findings.not_reference, summary.path, {summary.name, *name});
   } else if (mapping.contains(key)) {
-    push_agent_finding(ctx, summary.path, code, "Agent " + std::string(qualified) + " must be a non-empty string",
-                       std::move(empty_help));
+    push_finding(ctx, findings.blank, summary.path);
   }
+}
+
+void check_model_number(const json::JsonObject& model, const ModelNumber& number, const std::string& path,
+                        CheckContext& ctx) {
+  auto it = model.find(std::string(number.key));
+  if (it == model.end()) return;
+  // temperature alone accepts fractions; the integer settings compare a
+  // whole number (3.0 counts as 3) with their minimum.
+  const bool fractions = number.key == "temperature";
+  const double minimum = number.positive ? 1.0 : 0.0;
+  const json::JsonValue& value = it->second;
+  if (value.is_number()) {
+    const double d = value.as_double();
+    if (std::isfinite(d) && d >= minimum && (fractions || std::trunc(d) == d)) return;
+  }
+  push_finding(ctx, number.finding, path);
 }
 
 void check_legacy_model(const json::JsonValue& model, AgentSummary& summary, CheckContext& ctx) {
   const std::string& path = summary.path;
   if (!model.is_object()) {
-    push_agent_finding(ctx, path, "agent.model_invalid", "Agent model must be an object",
-                       "make model a mapping of supported model settings");
+    push_finding(ctx, kModelInvalid, path);
     return;
   }
   const auto& mapping = model.as_object();
-  report_unknown_keys(mapping, kModelFields, path, ctx, "agent.model_key_unknown", "Agent model",
-                      supported_fields_help(kModelFields));
-  check_model_name(mapping, "name", "model.name", summary, ctx,
-                   "set an available provider and model identifier");
-  check_thinking_level(mapping, "model", path, ctx);
-  check_model_number(mapping, "temperature", false, path, ctx);
-  check_model_number(mapping, "max_tokens", true, path, ctx);
-  check_model_number(mapping, "timeout_ms", true, path, ctx);
-  check_model_number(mapping, "max_retries", false, path, ctx);
-  check_model_number(mapping, "max_retry_delay_ms", false, path, ctx);
+  report_unknown_fields(ctx, kModelKeyUnknown, path, mapping, kModelFields);
+  check_model_name(mapping, "name", kModelNameFindings, summary, ctx);
+  check_thinking_level(mapping, kModelThinkingLevel, path, ctx);
+  for (const ModelNumber& number : kModelNumbers) check_model_number(mapping, number, path, ctx);
   if (auto it = mapping.find("cache_retention"); it != mapping.end() && !is_string_in(it->second, kCacheRetentions)) {
-    push_agent_finding(ctx, path, "agent.model.cache_retention_invalid", "Agent model.cache_retention is unsupported",
-                       "use none, short, or long");
+    push_finding(ctx, kModelCacheRetention, path);
   }
   check_provider_options(model.find("providers"), path, ctx, false);
 }
@@ -123,28 +235,25 @@ void check_legacy_model(const json::JsonValue& model, AgentSummary& summary, Che
 void check_ai(const json::JsonValue& ai, AgentSummary& summary, CheckContext& ctx) {
   const std::string& path = summary.path;
   if (!ai.is_object()) {
-    push_agent_finding(ctx, path, "agent.ai_invalid", "Agent ai must be an object", std::nullopt);
+    push_finding(ctx, kAiInvalid, path);
     return;
   }
   const auto& mapping = ai.as_object();
-  report_unknown_keys(mapping, kAiFields, path, ctx, "agent.ai_key_unknown", "Agent ai",
-                      supported_fields_help(kAiFields));
-  check_model_name(mapping, "model", "ai.model", summary, ctx, std::nullopt);
-  check_thinking_level(mapping, "ai", path, ctx);
+  report_unknown_fields(ctx, kAiKeyUnknown, path, mapping, kAiFields);
+  check_model_name(mapping, "model", kAiModelFindings, summary, ctx);
+  check_thinking_level(mapping, kAiThinkingLevel, path, ctx);
   if (const auto* options = ai.find("options")) {
     // An options value that is no mapping ends the check of ai: its
     // providers are not looked at.
     if (!options->is_object()) {
-      push_agent_finding(ctx, path, "agent.ai.options_invalid", "Agent ai.options must be an object", std::nullopt);
+      push_finding(ctx, kAiOptionsInvalid, path);
       return;
     }
     for (const auto& [key, value] : options->as_object()) {
       if (!is_snake_case_key(key)) {
-        push_agent_finding(ctx, path, "agent.ai.options_key_invalid",
-                           "Agent ai.options key '" + key + "' must use snake_case", std::nullopt);
+        push_finding(ctx, kAiOptionsKeyInvalid, path, {key});
       } else if (is_in_table(kHostOwnedAiOptions, key)) {
-        push_agent_finding(ctx, path, "agent.ai.options_key_blocked",
-                           "Agent ai.options cannot configure host-owned option '" + key + "'", std::nullopt);
+        push_finding(ctx, kAiOptionsKeyBlocked, path, {key});
       }
     }
   }
@@ -154,12 +263,11 @@ void check_ai(const json::JsonValue& ai, AgentSummary& summary, CheckContext& ct
 // The routing mapping of one provider entry; nullptr when absent or reported
 // as no mapping.
 const json::JsonObject* routing_of(const json::JsonObject& entry, const std::string& path, CheckContext& ctx,
-                                   std::string_view qualified) {
+                                   const RoutedProviderFindings& findings) {
   auto it = entry.find("routing");
   if (it == entry.end()) return nullptr;
   if (!it->second.is_object()) {
-    push_agent_finding(ctx, path, "agent." + std::string(qualified) + ".routing_invalid",
-                       "Agent " + std::string(qualified) + ".routing must be an object", std::nullopt);
+    push_finding(ctx, findings.routing_invalid, path);
     return nullptr;
   }
   return &it->second.as_object();
@@ -168,17 +276,12 @@ const json::JsonObject* routing_of(const json::JsonObject& entry, const std::str
 // An entry of providers whose only allowed key is routing; nullptr when the
 // entry is no mapping, which ends the provider check.
 const json::JsonObject* routed_provider(const json::JsonValue& value, const std::string& path, CheckContext& ctx,
-                                        std::string_view qualified) {
-  const std::string q(qualified);
+                                        const RoutedProviderFindings& findings) {
   if (!value.is_object()) {
-    push_agent_finding(ctx, path, "agent." + q + "_invalid", "Agent " + q + " must be an object", std::nullopt);
+    push_finding(ctx, findings.invalid, path);
     return nullptr;
   }
-  for (const auto& [key, v] : value.as_object()) {
-    if (key == "routing") continue;
-    push_agent_finding(ctx, path, "agent." + q + "_key_unknown", "Agent " + q + " contains unknown field '" + key + "'",
-                       "use only routing");
-  }
+  report_unknown_fields(ctx, findings.key_unknown, path, value.as_object(), kRoutedProviderFields);
   return &value.as_object();
 }
 
@@ -217,81 +320,52 @@ bool is_model_reference(std::string_view text) {
   return true;
 }
 
-void check_model_number(const json::JsonObject& model, const std::string& key, bool positive,
-                        const std::string& path, CheckContext& ctx) {
-  auto it = model.find(key);
-  if (it == model.end()) return;
-  // temperature alone accepts fractions; the integer settings compare a
-  // whole number (3.0 counts as 3) with their minimum.
-  const bool fractions = key == "temperature";
-  const double minimum = positive ? 1.0 : 0.0;
-  const json::JsonValue& value = it->second;
-  if (value.is_number()) {
-    const double d = value.as_double();
-    if (std::isfinite(d) && d >= minimum && (fractions || std::trunc(d) == d)) return;
-  }
-  const std::string expected = fractions ? "a number >= 0" : positive ? "an integer >= 1" : "an integer >= 0";
-  push_agent_finding(ctx, path, "agent.model." + key + "_invalid", "Agent model." + key + " must be " + expected,
-                     std::nullopt);
-}
-
 void check_provider_options(const json::JsonValue* providers, const std::string& path, CheckContext& ctx,
                             bool ai_form) {
   if (providers == nullptr) return;
   if (!providers->is_object()) {
-    push_agent_finding(ctx, path, "agent.model.providers_invalid", "Agent model.providers must be an object",
-                       std::nullopt);
+    push_finding(ctx, kProvidersInvalid, path);
     return;
   }
   const auto& mapping = providers->as_object();
-  for (const auto& [key, value] : mapping) {
-    if (key == "openrouter" || key == "anthropic" || (ai_form && key == "vercel_ai_gateway")) continue;
-    push_agent_finding(ctx, path, "agent.model.providers_key_unknown",
-                       "Agent model.providers contains unknown field '" + key + "'",
-                       ai_form ? "use only openrouter, anthropic, and vercel_ai_gateway"
-                               : "use only openrouter and anthropic");
+  if (ai_form) {
+    report_unknown_fields(ctx, kAiProvidersKeyUnknown, path, mapping, kAiProviderFields);
+  } else {
+    report_unknown_fields(ctx, kModelProvidersKeyUnknown, path, mapping, kModelProviderFields);
   }
 
   // The ai form reports openrouter and anthropic under the legacy codes.
   if (const auto* openrouter = providers->find("openrouter")) {
-    const auto* entry = routed_provider(*openrouter, path, ctx, "model.providers.openrouter");
+    const auto* entry = routed_provider(*openrouter, path, ctx, kOpenRouterFindings);
     if (entry == nullptr) return;
-    const auto* routing = routing_of(*entry, path, ctx, "model.providers.openrouter");
+    const auto* routing = routing_of(*entry, path, ctx, kOpenRouterFindings);
     if (routing != nullptr && !ai_form) {
-      report_unknown_keys(*routing, kOpenRouterRoutingFields, path, ctx,
-                          "agent.model.providers.openrouter.routing_key_unknown", "Agent OpenRouter routing",
-                          supported_fields_help(kOpenRouterRoutingFields));
+      report_unknown_fields(ctx, kOpenRouterRoutingKeyUnknown, path, *routing, kOpenRouterRoutingFields);
     }
   }
 
   if (const auto* anthropic = providers->find("anthropic")) {
     if (!anthropic->is_object()) {
-      push_agent_finding(ctx, path, "agent.model.providers.anthropic_invalid",
-                         "Agent model.providers.anthropic must be an object", std::nullopt);
+      push_finding(ctx, kAnthropicInvalid, path);
       return;
     }
     const auto& entry = anthropic->as_object();
-    report_unknown_keys(entry, kAnthropicProviderFields, path, ctx, "agent.model.providers.anthropic_key_unknown",
-                        "Agent model.providers.anthropic", "use only betas and context_management");
+    report_unknown_fields(ctx, kAnthropicKeyUnknown, path, entry, kAnthropicProviderFields);
     if (auto it = entry.find("betas"); it != entry.end() && string_array_error(it->second)) {
-      push_agent_finding(ctx, path, "agent.model.providers.anthropic_betas_invalid",
-                         "Agent model.providers.anthropic.betas must be an array of non-empty strings", std::nullopt);
+      push_finding(ctx, kAnthropicBetasInvalid, path);
     }
     if (auto it = entry.find("context_management"); it != entry.end() && !it->second.is_object()) {
-      push_agent_finding(ctx, path, "agent.model.providers.anthropic_context_management_invalid",
-                         "Agent model.providers.anthropic.context_management must be an object", std::nullopt);
+      push_finding(ctx, kAnthropicContextManagementInvalid, path);
     }
   }
 
   if (!ai_form) return;
   if (const auto* gateway = providers->find("vercel_ai_gateway")) {
-    const auto* entry = routed_provider(*gateway, path, ctx, "ai.providers.vercel_ai_gateway");
+    const auto* entry = routed_provider(*gateway, path, ctx, kGatewayFindings);
     if (entry == nullptr) return;
-    const auto* routing = routing_of(*entry, path, ctx, "ai.providers.vercel_ai_gateway");
+    const auto* routing = routing_of(*entry, path, ctx, kGatewayFindings);
     if (routing != nullptr && routing->contains("byok")) {
-      push_agent_finding(ctx, path, "agent.ai.providers.vercel_ai_gateway.routing_key_blocked",
-                         "Agent ai.providers.vercel_ai_gateway.routing cannot configure host-owned field 'byok'",
-                         std::nullopt);
+      push_finding(ctx, kGatewayRoutingKeyBlocked, path);
     }
   }
 }
@@ -299,8 +373,7 @@ void check_provider_options(const json::JsonValue* providers, const std::string&
 std::optional<AgentSummary> check_agent_file(const std::string& path, CheckContext& ctx) {
   auto file = ctx.files.find(path);
   if (file == ctx.files.end() || !file->second) {
-    push_agent_finding(ctx, path, "agent.unreadable", "Agent YAML content was not provided",
-                       "supply agent YAML content to the validator");
+    push_finding(ctx, kUnreadable, path);
     return std::nullopt;
   }
   const std::string& content = *file->second;
@@ -308,60 +381,52 @@ std::optional<AgentSummary> check_agent_file(const std::string& path, CheckConte
   if (!read) {
     std::string failure = yaml::yaml_error_text(read.error(), content);
     auto span = yaml_failure_span(failure);
-    push_diagnostic(ctx, "agent.yaml_malformed", path, span, "Agent file is not valid YAML: " + failure,
-                    "fix the YAML syntax");
+    push_finding(ctx, kYamlMalformed, path, span, {failure});
     return std::nullopt;
   }
   const json::JsonValue& document = *read;
   if (!document.is_object()) {
-    push_agent_finding(ctx, path, "agent.invalid", "Agent file must contain a YAML object",
-                       "make the top-level YAML value a mapping");
+    push_finding(ctx, kInvalid, path);
     return std::nullopt;
   }
   const auto& agent = document.as_object();
-  report_unknown_keys(agent, kAgentFields, path, ctx, "agent.key_unknown", "Agent",
-                      supported_fields_help(kAgentFields));
+  report_unknown_fields(ctx, kKeyUnknown, path, agent, kAgentFields);
 
   const auto* name = document.find("name");
   if (name == nullptr || (name->is_string() && text::is_blank(name->as_string()))) {
-    push_agent_finding(ctx, path, "agent.name_missing", "Agent must declare a non-empty name", std::string(kNameHelp));
+    push_finding(ctx, kNameMissing, path);
     return std::nullopt;
   }
   if (!name->is_string()) {
-    push_agent_finding(ctx, path, "agent.name_invalid", "Agent name must be a string", std::string(kNameHelp));
+    push_finding(ctx, kNameNotString, path);
     return std::nullopt;
   }
   AgentSummary summary;
   summary.name = name->as_string();
   summary.path = path;
   if (!text::is_kebab_case(summary.name)) {
-    push_agent_finding(ctx, path, "agent.name_invalid", "Agent name must use lowercase kebab-case",
-                       "use lowercase letters and numbers separated by single hyphens");
+    push_finding(ctx, kNameForm, path);
   }
 
   if (const auto* description = document.find("description"); description && !description->is_string()) {
-    push_agent_finding(ctx, path, "agent.description_invalid", "Agent description must be a string",
-                       "remove description or provide a string");
+    push_finding(ctx, kDescriptionInvalid, path);
   }
 
   if (const auto* from = document.find("from")) {
     if (from->is_string() && !text::is_blank(from->as_string())) {
       summary.from = from->as_string();
       if (!text::is_kebab_case(*summary.from)) {
-        push_agent_finding(ctx, path, "agent.from_invalid", "Agent from must use lowercase kebab-case",
-                           "reference an agent by its portable name");
+        push_finding(ctx, kFromForm, path);
       }
     } else {
-      push_agent_finding(ctx, path, "agent.from_invalid", "Agent from must be a non-empty string",
-                         "remove the field or reference an existing agent");
+      push_finding(ctx, kFromBlank, path);
     }
   }
 
   const auto* model = document.find("model");
   const auto* ai = document.find("ai");
   if (model != nullptr && ai != nullptr) {
-    push_agent_finding(ctx, path, "agent.ai_model_conflict", "Agent must not declare both ai and model",
-                       "use ai; model is retained only for backwards compatibility");
+    push_finding(ctx, kAiModelConflict, path);
   }
   if (model != nullptr) check_legacy_model(*model, summary, ctx);
   if (ai != nullptr) check_ai(*ai, summary, ctx);

@@ -25,11 +25,6 @@ std::optional<AgentSummary> check_agent_file(const std::string& path, CheckConte
 // without Unicode white space or ':', after it a non-empty text.
 bool is_model_reference(std::string_view text);
 
-// One number of the legacy model mapping: temperature (any number >= 0) or
-// one of the integer settings (>= 1 when positive, else >= 0).
-void check_model_number(const json::JsonObject& model, const std::string& key, bool positive,
-                        const std::string& path, CheckContext& ctx);
-
 // The providers value of the legacy model mapping (ai_form false) or of the
 // ai mapping (ai_form true); nullptr when absent.
 void check_provider_options(const json::JsonValue* providers, const std::string& path, CheckContext& ctx,

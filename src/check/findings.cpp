@@ -33,7 +33,7 @@ void push_finding(CheckContext& ctx, const FindingRow& row, std::string_view pat
 
 void report_unknown_fields(CheckContext& ctx, const FindingRow& row, std::string_view path,
                            const json::JsonObject& mapping, std::span<const std::string_view> allowed,
-                           std::string_view subject) {
+                           std::optional<std::string_view> subject) {
   std::string joined;
   for (const auto& [key, value] : mapping) {
     bool known = false;
@@ -45,7 +45,11 @@ void report_unknown_fields(CheckContext& ctx, const FindingRow& row, std::string
         joined += allowed[i];
       }
     }
-    push_finding(ctx, row, path, {subject, key, joined});
+    if (subject) {
+      push_finding(ctx, row, path, {*subject, key, joined});
+    } else {
+      push_finding(ctx, row, path, {key, joined});
+    }
   }
 }
 

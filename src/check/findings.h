@@ -33,10 +33,11 @@ inline void push_finding(CheckContext& ctx, const FindingRow& row, std::string_v
 }
 
 // One finding of row per key of mapping outside allowed, in the mapping's
-// key order. The forms' values are subject, the key and the allowed fields
-// joined by ", " (a form uses as many of them as it has "{}").
+// key order. The forms' values are the subject when one is given, the key,
+// and the allowed fields joined by ", " (a form uses as many of them as it
+// has "{}").
 void report_unknown_fields(CheckContext& ctx, const FindingRow& row, std::string_view path,
                            const json::JsonObject& mapping, std::span<const std::string_view> allowed,
-                           std::string_view subject);
+                           std::optional<std::string_view> subject = std::nullopt);
 
 }  // namespace check
