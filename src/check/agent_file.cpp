@@ -294,20 +294,6 @@ bool is_in_table(std::span<const std::string_view> table, std::string_view value
   return false;
 }
 
-void push_agent_finding(CheckContext& ctx, const std::string& path, std::string code, std::string message,
-                        std::optional<std::string> help) {
-  push_diagnostic(ctx, std::move(code), path, std::nullopt, std::move(message), std::move(help));
-}
-
-std::string supported_fields_help(std::span<const std::string_view> fields) {
-  std::string out = "supported fields: ";
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (i > 0) out += ", ";
-    out += fields[i];
-  }
-  return out;
-}
-
 bool is_model_reference(std::string_view text) {
   const auto slash = text.find('/');
   if (slash == std::string_view::npos || slash == 0 || slash + 1 == text.size()) return false;

@@ -30,14 +30,7 @@ bool is_model_reference(std::string_view text);
 void check_provider_options(const json::JsonValue* providers, const std::string& path, CheckContext& ctx,
                             bool ai_form);
 
-// A finding of an agent file: at its path, without a span.
-void push_agent_finding(CheckContext& ctx, const std::string& path, std::string code, std::string message,
-                        std::optional<std::string> help);
-
 // Exact byte comparison with each entry of a fixed table.
 bool is_in_table(std::span<const std::string_view> table, std::string_view value);
-
-// "supported fields: " and the fields joined with ", ".
-std::string supported_fields_help(std::span<const std::string_view> fields);
 
 }  // namespace check

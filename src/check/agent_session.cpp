@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "check/agent_file.h"
+#include "check/findings.h"
 #include "check/server_id.h"
 #include "text/unicode.h"
 
@@ -23,37 +24,171 @@ namespace {
 // stay within the range in which a double holds every whole number exactly.
 constexpr double kMaxSessionInteger = 9007199254740991.0;
 
-struct IntegerMinimum {
+struct BooleanSetting {
   std::string_view key;
-  int minimum;  // 0 or 1
+  FindingRow finding;
 };
 
-// One sub-mapping of session: its qualified name, its allowed keys (in help
-// order), and which of them hold booleans and which integers.
+struct IntegerSetting {
+  std::string_view key;
+  int minimum;  // 0 or 1
+  FindingRow finding;
+};
+
+// One sub-mapping of session: its allowed keys (in help order), which of
+// them hold booleans and which integers, and its own findings.
 struct SessionFieldRules {
-  std::string_view qualified_name;
   std::span<const std::string_view> allowed;
-  std::span<const std::string_view> booleans;
-  std::span<const IntegerMinimum> integers;
+  std::span<const BooleanSetting> booleans;
+  std::span<const IntegerSetting> integers;
+  FindingRow not_object;
+  FindingRow key_unknown;
 };
 
 constexpr std::array<std::string_view, 4> kRetryKeys{"enabled", "max_retries", "base_delay_ms", "provider"};
-constexpr std::array<std::string_view, 1> kRetryBooleans{"enabled"};
-constexpr std::array<IntegerMinimum, 2> kRetryIntegers{{{"max_retries", 0}, {"base_delay_ms", 0}}};
-constexpr std::array<std::string_view, 3> kRetryProviderKeys{"timeout_ms", "max_retries", "max_retry_delay_ms"};
-constexpr std::array<IntegerMinimum, 3> kRetryProviderIntegers{
-    {{"timeout_ms", 1}, {"max_retries", 0}, {"max_retry_delay_ms", 0}}};
-constexpr std::array<std::string_view, 3> kCompactionKeys{"enabled", "reserve_tokens", "keep_recent_tokens"};
-constexpr std::array<std::string_view, 1> kCompactionBooleans{"enabled"};
-constexpr std::array<IntegerMinimum, 2> kCompactionIntegers{{{"reserve_tokens", 0}, {"keep_recent_tokens", 0}}};
-constexpr std::array<std::string_view, 2> kImagesKeys{"auto_resize", "block_images"};
+constexpr std::array<BooleanSetting, 1> kRetryBooleans{{
+    {"enabled", {"agent.session.retry.enabled_invalid", "Agent session.retry.enabled must be a boolean", ""}},
+}};
+constexpr std::array<IntegerSetting, 2> kRetryIntegers{{
+    {"max_retries", 0,
+     {"agent.session.retry.max_retries_invalid", "Agent session.retry.max_retries must be an integer >= 0", ""}},
+    {"base_delay_ms", 0,
+     {"agent.session.retry.base_delay_ms_invalid", "Agent session.retry.base_delay_ms must be an integer >= 0", ""}},
+}};
+constexpr SessionFieldRules kRetryRules{kRetryKeys, kRetryBooleans, kRetryIntegers,
+    {"agent.session.retry_invalid", "Agent session.retry must be an object", ""},
+    {"agent.session.retry_key_unknown", "Agent session.retry contains unknown field '{}'", "supported fields: {}"}};
 
-constexpr SessionFieldRules kRetryRules{"session.retry", kRetryKeys, kRetryBooleans, kRetryIntegers};
-constexpr SessionFieldRules kRetryProviderRules{"session.retry.provider", kRetryProviderKeys, {},
-                                                kRetryProviderIntegers};
-constexpr SessionFieldRules kCompactionRules{"session.compaction", kCompactionKeys, kCompactionBooleans,
-                                             kCompactionIntegers};
-constexpr SessionFieldRules kImagesRules{"session.images", kImagesKeys, kImagesKeys, {}};
+constexpr std::array<std::string_view, 3> kRetryProviderKeys{"timeout_ms", "max_retries", "max_retry_delay_ms"};
+constexpr std::array<IntegerSetting, 3> kRetryProviderIntegers{{
+    {"timeout_ms", 1,
+     {"agent.session.retry.provider.timeout_ms_invalid",
+      "Agent session.retry.provider.timeout_ms must be an integer >= 1", ""}},
+    {"max_retries", 0,
+     {"agent.session.retry.provider.max_retries_invalid",
+      "Agent session.retry.provider.max_retries must be an integer >= 0", ""}},
+    {"max_retry_delay_ms", 0,
+     {"agent.session.retry.provider.max_retry_delay_ms_invalid",
+      "Agent session.retry.provider.max_retry_delay_ms must be an integer >= 0", ""}},
+}};
+constexpr SessionFieldRules kRetryProviderRules{kRetryProviderKeys, {}, kRetryProviderIntegers,
+    {"agent.session.retry.provider_invalid", "Agent session.retry.provider must be an object", ""},
+    {"agent.session.retry.provider_key_unknown",
+     "Agent session.retry.provider contains unknown field '{}'", "supported fields: {}"}};
+
+constexpr std::array<std::string_view, 3> kCompactionKeys{"enabled", "reserve_tokens", "keep_recent_tokens"};
+constexpr std::array<BooleanSetting, 1> kCompactionBooleans{{
+    {"enabled", {"agent.session.compaction.enabled_invalid", "Agent session.compaction.enabled must be a boolean", ""}},
+}};
+constexpr std::array<IntegerSetting, 2> kCompactionIntegers{{
+    {"reserve_tokens", 0,
+     {"agent.session.compaction.reserve_tokens_invalid",
+      "Agent session.compaction.reserve_tokens must be an integer >= 0", ""}},
+    {"keep_recent_tokens", 0,
+     {"agent.session.compaction.keep_recent_tokens_invalid",
+      "Agent session.compaction.keep_recent_tokens must be an integer >= 0", ""}},
+}};
+constexpr SessionFieldRules kCompactionRules{kCompactionKeys, kCompactionBooleans, kCompactionIntegers,
+    {"agent.session.compaction_invalid", "Agent session.compaction must be an object", ""},
+    {"agent.session.compaction_key_unknown",
+     "Agent session.compaction contains unknown field '{}'", "supported fields: {}"}};
+
+constexpr std::array<std::string_view, 2> kImagesKeys{"auto_resize", "block_images"};
+constexpr std::array<BooleanSetting, 2> kImagesBooleans{{
+    {"auto_resize",
+     {"agent.session.images.auto_resize_invalid", "Agent session.images.auto_resize must be a boolean", ""}},
+    {"block_images",
+     {"agent.session.images.block_images_invalid", "Agent session.images.block_images must be a boolean", ""}},
+}};
+constexpr SessionFieldRules kImagesRules{kImagesKeys, kImagesBooleans, {},
+    {"agent.session.images_invalid", "Agent session.images must be an object", ""},
+    {"agent.session.images_key_unknown", "Agent session.images contains unknown field '{}'", "supported fields: {}"}};
+
+constexpr FindingRow kSessionInvalid{"agent.session_invalid", "Agent session must be an object", ""};
+constexpr FindingRow kSessionKeyUnknown{"agent.session_key_unknown", "Agent session contains unknown field '{}'",
+                                        "supported fields: {}"};
+struct ModeSetting {
+  const char* key;
+  FindingRow finding;
+};
+constexpr std::array<ModeSetting, 2> kSessionModes{{
+    {"steering_mode",
+     {"agent.session.steering_mode_invalid", "Agent session.steering_mode must be all or one-at-a-time", ""}},
+    {"follow_up_mode",
+     {"agent.session.follow_up_mode_invalid", "Agent session.follow_up_mode must be all or one-at-a-time", ""}},
+}};
+constexpr FindingRow kToolExecutionInvalid{"agent.session.tool_execution_invalid",
+                                           "Agent session.tool_execution must be parallel or sequential", ""};
+
+// tools, skills and subagents.
+struct StringListFindings {
+  FindingRow invalid;
+  FindingRow duplicate;
+};
+constexpr StringListFindings kToolsFindings{
+    {"agent.tools_invalid", "{}", "use a list containing only non-empty strings"},
+    {"agent.tools_duplicate", "Agent tools must not contain duplicate entries", "remove duplicate entries"},
+};
+constexpr StringListFindings kSkillsFindings{
+    {"agent.skills_invalid", "{}", "use a list containing only non-empty strings"},
+    {"agent.skills_duplicate", "Agent skills must not contain duplicate entries", "remove duplicate entries"},
+};
+constexpr StringListFindings kSubagentsFindings{
+    {"agent.subagents_invalid", "{}", "use a list containing only non-empty strings"},
+    {"agent.subagents_duplicate", "Agent subagents must not contain duplicate entries", "remove duplicate entries"},
+};
+
+constexpr FindingRow kMcpInvalid{"agent.mcp_invalid", "Agent mcp must be an object",
+                                 "remove mcp for no access, or declare server policies"};
+constexpr FindingRow kMcpModeInvalid{"agent.mcp_mode_invalid", "Agent mcp.mode must be 'cli' or 'tools'",
+                                     "set mcp.mode to cli or tools"};
+constexpr FindingRow kMcpServersMissing{"agent.mcp_servers_invalid", "Agent mcp.servers is required",
+                                        "declare server selections under mcp.servers"};
+constexpr FindingRow kMcpServersNotObject{"agent.mcp_servers_invalid", "Agent mcp.servers must be an object",
+                                          "move server selections under mcp.servers"};
+constexpr FindingRow kMcpKeyUnknown{"agent.mcp_key_unknown", "Unknown Agent mcp field '{}'",
+                                    "use only mode and servers"};
+constexpr FindingRow kMcpServerBlank{"agent.mcp_server_invalid", "Agent mcp server ids must be non-empty strings",
+                                     "remove the entry or give the server a non-empty identifier"};
+constexpr FindingRow kMcpServerNotObject{"agent.mcp_invalid", "Agent mcp server '{}' must be an object",
+                                         "remove the server for no access, or declare its tool policy"};
+constexpr FindingRow kMcpServerKeyUnknown{"agent.mcp_key_unknown", "Agent mcp server '{}' contains unknown field '{}'",
+                                          "use only include, exclude, defer, and eager"};
+constexpr FindingRow kMcpServerCollision{"agent.mcp_server_collision",
+                                         "Agent mcp server '{}' collides with another server after id normalization",
+                                         "use server ids that remain unique after normalization"};
+constexpr FindingRow kMcpActivationInvalid{"agent.mcp_activation_invalid",
+                                           "Agent mcp server '{}' {} is only valid when mcp.mode is tools",
+                                           "remove the activation selector or set mcp.mode to tools"};
+constexpr FindingRow kMcpSelectorsInvalid{"agent.mcp_invalid", "mcp.{}.{}: {}",
+                                          "use a list containing only non-empty tool names"};
+constexpr FindingRow kMcpSelectorDuplicate{"agent.mcp_selector_duplicate",
+                                           "Agent mcp server '{}' {} must not contain duplicates",
+                                           "remove duplicate selectors"};
+constexpr FindingRow kMcpSelectorNotExactOrStar{"agent.mcp_selector_invalid",
+                                                "Agent mcp server '{}' {} entry '{}' must be an exact tool name or '*'",
+                                                ""};
+constexpr FindingRow kMcpSelectorNotExact{"agent.mcp_selector_invalid",
+                                          "Agent mcp server '{}' {} entry '{}' must be an exact tool name", ""};
+constexpr FindingRow kMcpActivationSelectorInvalid{"agent.mcp_activation_selector_invalid",
+                                                   "Agent mcp server '{}' {} must use '*' by itself", ""};
+
+constexpr FindingRow kSystemInstructionsNotObject{"agent.system_instructions_invalid",
+                                                  "Agent system_instructions must be an object", ""};
+constexpr FindingRow kSystemInstructionsKeyUnknown{"agent.system_instructions_key_unknown",
+                                                   "Agent system_instructions contains unknown field '{}'",
+                                                   "use only mode and content"};
+constexpr FindingRow kSystemInstructionsNoContent{"agent.system_instructions_invalid",
+                                                  "Agent system_instructions must declare content", ""};
+constexpr FindingRow kSystemInstructionsContentNotString{"agent.system_instructions_invalid",
+                                                         "Agent system_instructions.content must be a string", ""};
+constexpr FindingRow kSystemInstructionsModeNotString{"agent.system_instructions_invalid",
+                                                      "Agent system_instructions.mode must be a string", ""};
+constexpr FindingRow kSystemInstructionsModeInvalid{"agent.system_instructions_invalid",
+                                                    "Agent system_instructions.mode must be append or replace", ""};
+
+constexpr std::array<std::string_view, 2> kMcpFields{"mode", "servers"};
+constexpr std::array<std::string_view, 2> kSystemInstructionsFields{"content", "mode"};
 
 constexpr std::array<std::string_view, 6> kSessionFields{"steering_mode", "follow_up_mode", "tool_execution",
                                                          "retry",         "compaction",     "images"};
@@ -81,59 +216,44 @@ bool has_repeats(const std::vector<std::string>& items, const std::set<std::stri
 
 const json::JsonObject* check_session_object(const json::JsonValue& value, const std::string& path,
                                              const SessionFieldRules& rules, CheckContext& ctx) {
-  const std::string q(rules.qualified_name);
   if (!value.is_object()) {
-    push_agent_finding(ctx, path, "agent." + q + "_invalid", "Agent " + q + " must be an object", std::nullopt);
+    push_finding(ctx, rules.not_object, path);
     return nullptr;
   }
   const auto& mapping = value.as_object();
-  for (const auto& [key, v] : mapping) {
-    if (is_in_table(rules.allowed, key)) continue;
-    push_agent_finding(ctx, path, "agent." + q + "_key_unknown", "Agent " + q + " contains unknown field '" + key + "'",
-                       supported_fields_help(rules.allowed));
-  }
-  for (auto key : rules.booleans) {
+  report_unknown_fields(ctx, rules.key_unknown, path, mapping, rules.allowed);
+  for (const auto& [key, finding] : rules.booleans) {
     auto it = mapping.find(std::string(key));
     if (it == mapping.end() || it->second.is_bool()) continue;
-    const std::string field = q + "." + std::string(key);
-    push_agent_finding(ctx, path, "agent." + field + "_invalid", "Agent " + field + " must be a boolean",
-                       std::nullopt);
+    push_finding(ctx, finding, path);
   }
-  for (const auto& [key, minimum] : rules.integers) {
+  for (const auto& [key, minimum, finding] : rules.integers) {
     auto it = mapping.find(std::string(key));
     if (it == mapping.end()) continue;
     if (it->second.is_number()) {
       const double d = it->second.as_double();
       if (std::isfinite(d) && std::trunc(d) == d && d >= minimum && d <= kMaxSessionInteger) continue;
     }
-    const std::string field = q + "." + std::string(key);
-    push_agent_finding(ctx, path, "agent." + field + "_invalid",
-                       "Agent " + field + " must be an integer >= " + std::to_string(minimum), std::nullopt);
+    push_finding(ctx, finding, path);
   }
   return &mapping;
 }
 
 void check_session(const json::JsonValue& session, const std::string& path, CheckContext& ctx) {
   if (!session.is_object()) {
-    push_agent_finding(ctx, path, "agent.session_invalid", "Agent session must be an object", std::nullopt);
+    push_finding(ctx, kSessionInvalid, path);
     return;
   }
   const auto& mapping = session.as_object();
-  for (const auto& [key, value] : mapping) {
-    if (is_in_table(kSessionFields, key)) continue;
-    push_agent_finding(ctx, path, "agent.session_key_unknown", "Agent session contains unknown field '" + key + "'",
-                       supported_fields_help(kSessionFields));
-  }
-  for (const char* key : {"steering_mode", "follow_up_mode"}) {
+  report_unknown_fields(ctx, kSessionKeyUnknown, path, mapping, kSessionFields);
+  for (const auto& [key, finding] : kSessionModes) {
     const auto* value = session.find(key);
     if (value == nullptr || is_string_equal_to(*value, "all", "one-at-a-time")) continue;
-    push_agent_finding(ctx, path, "agent.session." + std::string(key) + "_invalid",
-                       "Agent session." + std::string(key) + " must be all or one-at-a-time", std::nullopt);
+    push_finding(ctx, finding, path);
   }
   if (const auto* value = session.find("tool_execution");
       value != nullptr && !is_string_equal_to(*value, "parallel", "sequential")) {
-    push_agent_finding(ctx, path, "agent.session.tool_execution_invalid",
-                       "Agent session.tool_execution must be parallel or sequential", std::nullopt);
+    push_finding(ctx, kToolExecutionInvalid, path);
   }
   if (const auto* retry = session.find("retry")) {
     const auto* retry_mapping = check_session_object(*retry, path, kRetryRules, ctx);
@@ -152,25 +272,24 @@ void check_session(const json::JsonValue& session, const std::string& path, Chec
 // tools, skills and subagents: the trimmed items, or nothing when the key is
 // absent or its value is no list of non-blank strings.
 std::optional<std::vector<std::string>> check_agent_string_list(const json::JsonObject& agent,
-                                                                const std::string& key, const std::string& path,
-                                                                CheckContext& ctx) {
+                                                                const std::string& key,
+                                                                const StringListFindings& findings,
+                                                                const std::string& path, CheckContext& ctx) {
   auto it = agent.find(key);
   if (it == agent.end()) return std::nullopt;
   if (auto error = string_array_error(it->second)) {
-    push_agent_finding(ctx, path, "agent." + key + "_invalid", std::move(*error),
-                       "use a list containing only non-empty strings");
+    push_finding(ctx, findings.invalid, path, {*error});
     return std::nullopt;
   }
   std::vector<std::string> items = trimmed_items(it->second.as_array());
   if (has_repeats(items, std::set<std::string>(items.begin(), items.end()))) {
-    push_agent_finding(ctx, path, "agent." + key + "_duplicate", "Agent " + key + " must not contain duplicate entries",
-                       "remove duplicate entries");
+    push_finding(ctx, findings.duplicate, path);
   }
   return items;
 }
 
 void check_tools(const json::JsonObject& agent, const std::string& path, CheckContext& ctx) {
-  const auto tools = check_agent_string_list(agent, "tools", path, ctx);
+  const auto tools = check_agent_string_list(agent, "tools", kToolsFindings, path, ctx);
   if (!tools) return;
   std::string reserved;
   for (const auto& tool : *tools) {
@@ -195,36 +314,27 @@ std::optional<std::set<std::string>>& selection_field(McpServerSelection& select
 void check_selector(const std::string& server, std::string_view field, const json::JsonValue& value,
                     std::optional<McpMode> mode, McpServerSelection& selection, const std::string& path,
                     CheckContext& ctx) {
-  const std::string f(field);
   const bool activation = field == "defer" || field == "eager";
   if (activation && mode == McpMode::cli) {
-    push_agent_finding(ctx, path, "agent.mcp_activation_invalid",
-                       "Agent mcp server '" + server + "' " + f + " is only valid when mcp.mode is tools",
-                       "remove the activation selector or set mcp.mode to tools");
+    push_finding(ctx, kMcpActivationInvalid, path, {server, field});
   }
   if (auto error = string_array_error(value)) {
-    push_agent_finding(ctx, path, "agent.mcp_invalid", "mcp." + server + "." + f + ": " + *error,
-                       "use a list containing only non-empty tool names");
+    push_finding(ctx, kMcpSelectorsInvalid, path, {server, field, *error});
     return;
   }
   const std::vector<std::string> items = trimmed_items(value.as_array());
   std::set<std::string> distinct(items.begin(), items.end());
   if (has_repeats(items, distinct)) {
-    push_agent_finding(ctx, path, "agent.mcp_selector_duplicate",
-                       "Agent mcp server '" + server + "' " + f + " must not contain duplicates",
-                       "remove duplicate selectors");
+    push_finding(ctx, kMcpSelectorDuplicate, path, {server, field});
   }
   const bool star_allowed = field != "exclude";
   for (const auto& item : distinct) {
     if (item.find('*') == std::string::npos || (star_allowed && item == "*")) continue;
-    push_agent_finding(ctx, path, "agent.mcp_selector_invalid",
-                       "Agent mcp server '" + server + "' " + f + " entry '" + item + "' must be " +
-                           (star_allowed ? "an exact tool name or '*'" : "an exact tool name"),
-                       std::nullopt);
+    const FindingRow& not_exact = star_allowed ? kMcpSelectorNotExactOrStar : kMcpSelectorNotExact;
+    push_finding(ctx, not_exact, path, {server, field, item});
   }
   if (activation && distinct.contains("*") && items.size() > 1) {
-    push_agent_finding(ctx, path, "agent.mcp_activation_selector_invalid",
-                       "Agent mcp server '" + server + "' " + f + " must use '*' by itself", std::nullopt);
+    push_finding(ctx, kMcpActivationSelectorInvalid, path, {server, field});
   }
   selection_field(selection, field) = std::move(distinct);
 }
@@ -233,21 +343,14 @@ void check_server_entries(const json::JsonObject& servers, AgentMcp& mcp, const 
                           CheckContext& ctx) {
   for (const auto& [server, value] : servers) {
     if (text::is_blank(server)) {
-      push_agent_finding(ctx, path, "agent.mcp_server_invalid", "Agent mcp server ids must be non-empty strings",
-                         "remove the entry or give the server a non-empty identifier");
+      push_finding(ctx, kMcpServerBlank, path);
       continue;
     }
     if (!value.is_object()) {
-      push_agent_finding(ctx, path, "agent.mcp_invalid", "Agent mcp server '" + server + "' must be an object",
-                         "remove the server for no access, or declare its tool policy");
+      push_finding(ctx, kMcpServerNotObject, path, {server});
       continue;
     }
-    for (const auto& [key, v] : value.as_object()) {
-      if (is_in_table(kMcpSelectorFields, key)) continue;
-      push_agent_finding(ctx, path, "agent.mcp_key_unknown",
-                         "Agent mcp server '" + server + "' contains unknown field '" + key + "'",
-                         "use only include, exclude, defer, and eager");
-    }
+    report_unknown_fields(ctx, kMcpServerKeyUnknown, path, value.as_object(), kMcpSelectorFields, server);
     McpServerSelection selection;
     for (auto field : kMcpSelectorFields) {
       if (const auto* list = value.find(std::string(field))) {
@@ -257,9 +360,7 @@ void check_server_entries(const json::JsonObject& servers, AgentMcp& mcp, const 
     // Servers are visited in ascending key order, so the first of several
     // keys that normalize alike keeps the id.
     if (!mcp.servers.try_emplace(normalize_server_id(server), std::move(selection)).second) {
-      push_agent_finding(ctx, path, "agent.mcp_server_collision",
-                         "Agent mcp server '" + server + "' collides with another server after id normalization",
-                         "use server ids that remain unique after normalization");
+      push_finding(ctx, kMcpServerCollision, path, {server});
     }
   }
 }
@@ -267,8 +368,7 @@ void check_server_entries(const json::JsonObject& servers, AgentMcp& mcp, const 
 AgentMcp check_mcp(const json::JsonValue& value, const std::string& path, CheckContext& ctx) {
   AgentMcp mcp;
   if (!value.is_object()) {
-    push_agent_finding(ctx, path, "agent.mcp_invalid", "Agent mcp must be an object",
-                       "remove mcp for no access, or declare server policies");
+    push_finding(ctx, kMcpInvalid, path);
     return mcp;
   }
   if (const auto* mode = value.find("mode")) {
@@ -277,54 +377,39 @@ AgentMcp check_mcp(const json::JsonValue& value, const std::string& path, CheckC
     } else if (mode->is_string() && mode->as_string() == "tools") {
       mcp.mode = McpMode::tools;
     } else {
-      push_agent_finding(ctx, path, "agent.mcp_mode_invalid", "Agent mcp.mode must be 'cli' or 'tools'",
-                         "set mcp.mode to cli or tools");
+      push_finding(ctx, kMcpModeInvalid, path);
     }
   }
   const auto* servers = value.find("servers");
   if (servers == nullptr) {
-    push_agent_finding(ctx, path, "agent.mcp_servers_invalid", "Agent mcp.servers is required",
-                       "declare server selections under mcp.servers");
+    push_finding(ctx, kMcpServersMissing, path);
   } else if (!servers->is_object()) {
-    push_agent_finding(ctx, path, "agent.mcp_servers_invalid", "Agent mcp.servers must be an object",
-                       "move server selections under mcp.servers");
+    push_finding(ctx, kMcpServersNotObject, path);
     return mcp;
   }
-  for (const auto& [key, v] : value.as_object()) {
-    if (key == "mode" || key == "servers") continue;
-    push_agent_finding(ctx, path, "agent.mcp_key_unknown", "Unknown Agent mcp field '" + key + "'",
-                       "use only mode and servers");
-  }
+  report_unknown_fields(ctx, kMcpKeyUnknown, path, value.as_object(), kMcpFields);
   if (servers != nullptr) check_server_entries(servers->as_object(), mcp, path, ctx);
   return mcp;
 }
 
-void push_system_instructions(CheckContext& ctx, const std::string& path, std::string message) {
-  push_agent_finding(ctx, path, "agent.system_instructions_invalid", std::move(message), std::nullopt);
-}
-
 void check_system_instructions(const json::JsonValue& value, const std::string& path, CheckContext& ctx) {
   if (!value.is_object()) {
-    push_system_instructions(ctx, path, "Agent system_instructions must be an object");
+    push_finding(ctx, kSystemInstructionsNotObject, path);
     return;
   }
-  for (const auto& [key, v] : value.as_object()) {
-    if (key == "content" || key == "mode") continue;
-    push_agent_finding(ctx, path, "agent.system_instructions_key_unknown",
-                       "Agent system_instructions contains unknown field '" + key + "'", "use only mode and content");
-  }
+  report_unknown_fields(ctx, kSystemInstructionsKeyUnknown, path, value.as_object(), kSystemInstructionsFields);
   // A blank content is accepted.
   const auto* content = value.find("content");
   if (content == nullptr) {
-    push_system_instructions(ctx, path, "Agent system_instructions must declare content");
+    push_finding(ctx, kSystemInstructionsNoContent, path);
   } else if (!content->is_string()) {
-    push_system_instructions(ctx, path, "Agent system_instructions.content must be a string");
+    push_finding(ctx, kSystemInstructionsContentNotString, path);
   }
   if (const auto* mode = value.find("mode")) {
     if (!mode->is_string()) {
-      push_system_instructions(ctx, path, "Agent system_instructions.mode must be a string");
+      push_finding(ctx, kSystemInstructionsModeNotString, path);
     } else if (!is_string_equal_to(*mode, "append", "replace")) {
-      push_system_instructions(ctx, path, "Agent system_instructions.mode must be append or replace");
+      push_finding(ctx, kSystemInstructionsModeInvalid, path);
     }
   }
 }
@@ -347,8 +432,8 @@ void check_agent_session_fields(const json::JsonObject& agent, const std::string
   if (auto it = agent.find("session"); it != agent.end()) check_session(it->second, path, ctx);
   check_tools(agent, path, ctx);
   if (auto it = agent.find("mcp"); it != agent.end()) summary.mcp = check_mcp(it->second, path, ctx);
-  summary.skills = check_agent_string_list(agent, "skills", path, ctx);
-  summary.subagents = check_agent_string_list(agent, "subagents", path, ctx);
+  summary.skills = check_agent_string_list(agent, "skills", kSkillsFindings, path, ctx);
+  summary.subagents = check_agent_string_list(agent, "subagents", kSubagentsFindings, path, ctx);
   if (auto it = agent.find("system_instructions"); it != agent.end()) {
     check_system_instructions(it->second, path, ctx);
   }
