@@ -129,6 +129,8 @@ constexpr StringListFindings kToolsFindings{
     {"agent.tools_invalid", "{}", "use a list containing only non-empty strings"},
     {"agent.tools_duplicate", "Agent tools must not contain duplicate entries", "remove duplicate entries"},
 };
+constexpr FindingRow kToolsReserved{"agent.tools_reserved", "Agent tools must not declare session-generated tools: {}",
+                                    "remove the generated tool from the tools list"};
 constexpr StringListFindings kSkillsFindings{
     {"agent.skills_invalid", "{}", "use a list containing only non-empty strings"},
     {"agent.skills_duplicate", "Agent skills must not contain duplicate entries", "remove duplicate entries"},
@@ -298,7 +300,7 @@ void check_tools(const json::JsonObject& agent, const std::string& path, CheckCo
     reserved += tool;
   }
   if (!reserved.empty()) {
-    push_tools_reserved_diagnostic(ctx, path, "Agent tools must not declare session-generated tools: " + reserved);
+    push_finding(ctx, kToolsReserved, path, {reserved});
   }
 }
 

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "check/agent_file.h"
+#include "check/findings.h"
 #include "check/skill_index.h"
 
 namespace check {
@@ -30,15 +31,41 @@ constexpr std::size_t kMaxFromDepth = 128;
 
 constexpr std::uint32_t kNoAgent = std::numeric_limits<std::uint32_t>::max();
 
-// The message is worded only for a finding the report keeps: every walk that
-// reaches one broken link, and every reference of one agent, quotes the same
-// name again, so findings past the report bound must cost no wording.
-template <class Message>
-void push_agent(CheckContext& ctx, const std::string& path, std::string_view code, Message&& message,
-                std::string_view help) {
-  if (diagnostics_full(ctx)) return leave_out_findings(ctx, 1);
-  push_diagnostic(ctx, code, path, std::nullopt, message(), help);
-}
+// Every walk that reaches one broken link, and every reference of one agent,
+// quotes the same name again: push_finding words only the findings the
+// report keeps.
+constexpr FindingRow kFromDepth{"agent.from_depth", "Recipe agent '{}' exceeds the maximum from depth of {}",
+                                "flatten the inheritance chain"};
+constexpr FindingRow kFromMissing{"agent.from_missing", "Recipe agent '{}' inherits from missing agent '{}'",
+                                  "update from to reference an existing agent"};
+constexpr FindingRow kFromCycle{"agent.from_cycle", "Recipe agent '{}' has cyclic from chain",
+                                "remove the inheritance cycle"};
+constexpr FindingRow kSkillMissing{"agent.skill_missing", "Recipe agent '{}' references missing packaged skill '{}'",
+                                   "declare the skill under package.json#vrin.skills or remove the reference"};
+constexpr FindingRow kSkillAmbiguous{"agent.skill_ambiguous",
+                                     "Recipe agent '{}' skill '{}' resolves to {} packaged SKILL.md files",
+                                     "give packaged skills unique frontmatter names"};
+constexpr FindingRow kSubagentMissing{"agent.subagent_missing", "Recipe agent '{}' references missing subagent '{}'",
+                                      "add the agent definition or remove the reference"};
+constexpr FindingRow kNameDuplicate{"agent.name_duplicate", "Recipe agent name '{}' is declared by multiple files",
+                                    "choose unique agent names"};
+constexpr FindingRow kModelNameMissing{"agent.model.name_missing",
+                                       "Recipe agent '{}' must declare model.name directly or inherit it with from",
+                                       "set a model or inherit one from a base agent"};
+constexpr FindingRow kMcpActivationInvalid{
+    "agent.mcp_activation_invalid",
+    "Recipe agent '{}' may use defer and eager only when its resolved mcp.mode is tools",
+    "set mcp.mode to tools or remove defer and eager"};
+constexpr FindingRow kMcpServerUndeclared{
+    "agent.mcp_server_undeclared", "Recipe agent '{}' references undeclared MCP server '{}'",
+    "add the server to package.json#vrin.mcp.servers or remove it from the agent"};
+constexpr FindingRow kMcpToolUndeclared{"agent.mcp_tool_undeclared",
+                                        "Recipe agent '{}' MCP tool '{}/{}' is not included by the package policy",
+                                        "include the tool in the package MCP policy or update the agent"};
+constexpr FindingRow kMcpActivationToolUnauthorized{
+    "agent.mcp_activation_tool_unauthorized",
+    "Recipe agent '{}' {} selector '{}/{}' is outside its mcp.servers authorization",
+    "authorize the tool under mcp.servers or remove it from {}"};
 
 // Agent name (exact text) to the summary of the last file that declares it.
 // Agents are held by position in ascending name order; each knows the
@@ -111,29 +138,18 @@ void walk_from(std::uint32_t start, const AgentIndex& index, VisitedAgents& visi
   for (;;) {
     const AgentSummary& t = index.agent(cur);
     if (visited.count() == kMaxFromDepth) {
-      push_agent(
-          ctx, t.path, "agent.from_depth",
-          [&] {
-            return "Recipe agent '" + index.agent(start).name + "' exceeds the maximum from depth of " +
-                   std::to_string(kMaxFromDepth);
-          },
-          "flatten the inheritance chain");
+      push_finding(ctx, kFromDepth, t.path, {index.agent(start).name, std::to_string(kMaxFromDepth)});
       return;
     }
     if (!t.from) return;
     const std::uint32_t parent = index.parent(cur);
     // A from that names no agent cannot name a visited one.
     if (parent == kNoAgent) {
-      push_agent(
-          ctx, t.path, "agent.from_missing",
-          [&] { return "Recipe agent '" + t.name + "' inherits from missing agent '" + *t.from + "'"; },
-          "update from to reference an existing agent");
+      push_finding(ctx, kFromMissing, t.path, {t.name, *t.from});
       return;
     }
     if (parent == cur || visited.holds(parent)) {
-      push_agent(
-          ctx, t.path, "agent.from_cycle", [&] { return "Recipe agent '" + t.name + "' has cyclic from chain"; },
-          "remove the inheritance cycle");
+      push_finding(ctx, kFromCycle, t.path, {t.name});
       return;
     }
     visited.add(cur);
@@ -177,28 +193,16 @@ void check_references(const AgentSummary& s, const AgentIndex& index, const Skil
     for (const auto& skill : *s.skills) {
       auto it = skills.find(skill);
       if (it == skills.end()) {
-        push_agent(
-            ctx, s.path, "agent.skill_missing",
-            [&] { return "Recipe agent '" + s.name + "' references missing packaged skill '" + skill + "'"; },
-            "declare the skill under package.json#vrin.skills or remove the reference");
+        push_finding(ctx, kSkillMissing, s.path, {s.name, skill});
       } else if (it->second.size() > 1) {
-        push_agent(
-            ctx, s.path, "agent.skill_ambiguous",
-            [&] {
-              return "Recipe agent '" + s.name + "' skill '" + skill + "' resolves to " +
-                     std::to_string(it->second.size()) + " packaged SKILL.md files";
-            },
-            "give packaged skills unique frontmatter names");
+        push_finding(ctx, kSkillAmbiguous, s.path, {s.name, skill, std::to_string(it->second.size())});
       }
     }
   }
   if (s.subagents) {
     for (const auto& subagent : *s.subagents) {
       if (index.contains(subagent)) continue;
-      push_agent(
-          ctx, s.path, "agent.subagent_missing",
-          [&] { return "Recipe agent '" + s.name + "' references missing subagent '" + subagent + "'"; },
-          "add the agent definition or remove the reference");
+      push_finding(ctx, kSubagentMissing, s.path, {s.name, subagent});
     }
   }
 }
@@ -270,32 +274,22 @@ std::vector<McpFault> mcp_faults(const AgentMcp& effective, const McpPolicy* pol
 void report_mcp_faults(const AgentSummary& s, const std::vector<McpFault>& faults, CheckContext& ctx) {
   using Kind = McpFault::Kind;
   if (faults.empty()) return;
-  const std::string agent = "Recipe agent '" + s.name + "'";
   for (std::size_t i = 0; i < faults.size(); ++i) {
     if (diagnostics_full(ctx)) return leave_out_findings(ctx, faults.size() - i);
     const McpFault& fault = faults[i];
     switch (fault.kind) {
       case Kind::activation_invalid:
-        push_diagnostic(ctx, "agent.mcp_activation_invalid", s.path, std::nullopt,
-                        agent + " may use defer and eager only when its resolved mcp.mode is tools",
-                        "set mcp.mode to tools or remove defer and eager");
+        push_finding(ctx, kMcpActivationInvalid, s.path, {s.name});
         break;
       case Kind::server_undeclared:
-        push_diagnostic(ctx, "agent.mcp_server_undeclared", s.path, std::nullopt,
-                        agent + " references undeclared MCP server '" + *fault.server + "'",
-                        "add the server to package.json#vrin.mcp.servers or remove it from the agent");
+        push_finding(ctx, kMcpServerUndeclared, s.path, {s.name, *fault.server});
         break;
       case Kind::tool_undeclared:
-        push_diagnostic(
-            ctx, "agent.mcp_tool_undeclared", s.path, std::nullopt,
-            agent + " MCP tool '" + *fault.server + "/" + *fault.tool + "' is not included by the package policy",
-            "include the tool in the package MCP policy or update the agent");
+        push_finding(ctx, kMcpToolUndeclared, s.path, {s.name, *fault.server, *fault.tool});
         break;
       case Kind::selector_unauthorized:
-        push_diagnostic(ctx, "agent.mcp_activation_tool_unauthorized", s.path, std::nullopt,
-                        agent + " " + fault.set_name + " selector '" + *fault.server + "/" + *fault.tool +
-                            "' is outside its mcp.servers authorization",
-                        "authorize the tool under mcp.servers or remove it from " + std::string(fault.set_name));
+        push_finding(ctx, kMcpActivationToolUnauthorized, s.path,
+                     {s.name, fault.set_name, *fault.server, *fault.tool, fault.set_name});
         break;
     }
   }
@@ -314,10 +308,7 @@ void check_agents(CheckContext& ctx, const std::vector<std::string>& agent_files
   const AgentIndex index(summaries);
   for (std::uint32_t at = 0; at < index.size(); ++at) {
     if (index.declarations(at) < 2) continue;
-    push_agent(
-        ctx, "agents", "agent.name_duplicate",
-        [&] { return "Recipe agent name '" + index.agent(at).name + "' is declared by multiple files"; },
-        "choose unique agent names");
+    push_finding(ctx, kNameDuplicate, "agents", {index.agent(at).name});
   }
   const SkillIndex skills = build_skill_index(resources, ctx);
 
@@ -328,10 +319,7 @@ void check_agents(CheckContext& ctx, const std::vector<std::string>& agent_files
     const AgentSummary& s = index.agent(at);
     walk_from(at, index, visited, ctx);
     if (!inherits_declared_setting(at, index, visited)) {
-      push_agent(
-          ctx, s.path, "agent.model.name_missing",
-          [&] { return "Recipe agent '" + s.name + "' must declare model.name directly or inherit it with from"; },
-          "set a model or inherit one from a base agent");
+      push_finding(ctx, kModelNameMissing, s.path, {s.name});
     }
     check_references(s, index, skills, ctx);
     const std::uint32_t owner = effective_mcp_owner(at, index, visited);

@@ -78,11 +78,6 @@ void push_diagnostic(CheckContext& ctx, std::string_view code, std::string_view 
   ctx.diagnostics.push_back(std::move(d));
 }
 
-void push_tools_reserved_diagnostic(CheckContext& ctx, std::string_view path, std::string message) {
-  push_diagnostic(ctx, "agent.tools_reserved", path, std::nullopt, std::move(message),
-                  "remove the generated tool from the tools list");
-}
-
 bool diagnostics_full(const CheckContext& ctx) {
   return ctx.left_out_findings > 0 || ctx.diagnostics.size() >= ctx.diagnostic_limits.max_count;
 }

@@ -59,8 +59,6 @@ CheckContext build_check_context(const host::RecipeFiles& snapshot);
 // findings past the bound costs nothing.
 void push_diagnostic(CheckContext& ctx, std::string_view code, std::string_view path, std::optional<host::Span> span,
                      std::string message, std::optional<std::string_view> help);
-// code "agent.tools_reserved", help "remove the generated tool from the tools list", no span.
-void push_tools_reserved_diagnostic(CheckContext& ctx, std::string_view path, std::string message);
 // True once every further finding is left out. A step about to word many
 // findings asks first and counts them with leave_out_findings instead.
 bool diagnostics_full(const CheckContext& ctx);

@@ -122,12 +122,11 @@ TEST(PushDiagnostic, StoresTextsUnchangedAndKeepsDuplicates) {
   CheckContext ctx;
   push_diagnostic(ctx, "c.x", "p", host::Span{1, 2}, " m ", std::nullopt);
   push_diagnostic(ctx, "c.x", "p", host::Span{1, 2}, " m ", std::nullopt);
-  push_tools_reserved_diagnostic(ctx, "agents/a.yaml", "msg");
+  push_diagnostic(ctx, "c.y", "agents/a.yaml", std::nullopt, "msg", "h");
   ASSERT_EQ(ctx.diagnostics.size(), 3u);
   EXPECT_EQ(ctx.diagnostics[0], ctx.diagnostics[1]);
   EXPECT_EQ(ctx.diagnostics[0].message, " m ");
-  EXPECT_EQ(ctx.diagnostics[2], (host::Diagnostic{"agent.tools_reserved", "agents/a.yaml", std::nullopt, "msg",
-                                                   "remove the generated tool from the tools list"}));
+  EXPECT_EQ(ctx.diagnostics[2], (host::Diagnostic{"c.y", "agents/a.yaml", std::nullopt, "msg", "h"}));
 }
 
 // A context whose report holds at most `count` findings and `bytes` of their
@@ -149,7 +148,7 @@ TEST(PushDiagnostic, PastTheCountBoundFindingsAreCountedAndNoticedOnce) {
   for (const char* m : {"a", "b"}) push_diagnostic(ctx, "c.x", "p", std::nullopt, m, std::nullopt);
   EXPECT_TRUE(diagnostics_full(ctx));
   push_diagnostic(ctx, "c.x", "p", std::nullopt, "c", "h");
-  push_tools_reserved_diagnostic(ctx, "p", "d");
+  push_diagnostic(ctx, "c.y", "p", std::nullopt, "d", "h");
   leave_out_findings(ctx, 5);
   finish_diagnostics(ctx);
   ASSERT_EQ(ctx.diagnostics.size(), 3u);
