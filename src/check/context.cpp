@@ -3,11 +3,18 @@
 
 #include "check/context.h"
 
+#include "check/findings.h"
 #include "text/unicode.h"
 
 namespace check {
 
 namespace {
+
+constexpr FindingRow kDiagnosticsTruncated{
+    "recipe.diagnostics_truncated",
+    "Recipe check left out {} further {} once the report reached its limit of {} diagnostics or {} bytes of "
+    "diagnostic text",
+    "fix the reported problems and check again"};
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -68,8 +75,12 @@ CheckContext build_check_context(const host::RecipeFiles& snapshot) {
 void push_diagnostic(CheckContext& ctx, std::string_view code, std::string_view path, std::optional<host::Span> span,
                      std::string message, std::optional<std::string_view> help) {
   if (diagnostics_full(ctx)) return leave_out_findings(ctx, 1);
-  host::Diagnostic d{std::string(code), std::string(path), span, std::move(message),
-                     help ? std::optional<std::string>(*help) : std::nullopt};
+  push_diagnostic(ctx, host::Diagnostic{std::string(code), std::string(path), span, std::move(message),
+                                        help ? std::optional<std::string>(*help) : std::nullopt});
+}
+
+void push_diagnostic(CheckContext& ctx, host::Diagnostic d) {
+  if (diagnostics_full(ctx)) return leave_out_findings(ctx, 1);
   // The finding that would pass the text bound is the first left out: the
   // list keeps its order and only ever loses its tail.
   const std::size_t size = host::diagnostic_json_size(d);
@@ -88,13 +99,10 @@ void finish_diagnostics(CheckContext& ctx) {
   const std::uint64_t left_out = ctx.left_out_findings;
   if (left_out == 0) return;
   const DiagnosticLimits& limits = ctx.diagnostic_limits;
-  std::string message = "Recipe check left out " + std::to_string(left_out) +
-                        (left_out == 1 ? " further finding" : " further findings") +
-                        " once the report reached its limit of " + std::to_string(limits.max_count) +
-                        " diagnostics or " + std::to_string(limits.max_text_bytes) + " bytes of diagnostic text";
   // The notice itself is never left out.
-  ctx.diagnostics.push_back(host::Diagnostic{"recipe.diagnostics_truncated", "recipe", std::nullopt,
-                                             std::move(message), "fix the reported problems and check again"});
+  ctx.diagnostics.push_back(word_finding(kDiagnosticsTruncated, "recipe", std::nullopt,
+                                         {std::to_string(left_out), left_out == 1 ? "finding" : "findings",
+                                          std::to_string(limits.max_count), std::to_string(limits.max_text_bytes)}));
 }
 
 std::vector<std::string> files_in_directory(const CheckContext& ctx, std::string_view directory) {

@@ -59,6 +59,9 @@ CheckContext build_check_context(const host::RecipeFiles& snapshot);
 // findings past the bound costs nothing.
 void push_diagnostic(CheckContext& ctx, std::string_view code, std::string_view path, std::optional<host::Span> span,
                      std::string message, std::optional<std::string_view> help);
+// The same for a finding already worded (push_finding words one only when
+// the report is not full).
+void push_diagnostic(CheckContext& ctx, host::Diagnostic diagnostic);
 // True once every further finding is left out. A step about to word many
 // findings asks first and counts them with leave_out_findings instead.
 bool diagnostics_full(const CheckContext& ctx);

@@ -5,12 +5,19 @@
 #include <array>
 #include <string>
 
+#include "check/findings.h"
+
 namespace check {
 
 namespace {
 
 // Also the lookup order of index modules.
 constexpr std::array<std::string_view, 6> kModuleExtensions{"ts", "tsx", "js", "jsx", "mjs", "cjs"};
+constexpr FindingRow kNonLoadable{
+    "package.extensions_non_loadable",
+    "package.json#vrin.extensions pattern '{}' matched no loadable extension modules",
+    "point extension patterns at modules or directories with an index, direct modules, or indexed child directories"};
+
 constexpr std::array<std::string_view, 6> kIndexNames{"index.ts",  "index.tsx", "index.js",
                                                       "index.jsx", "index.mjs", "index.cjs"};
 
@@ -68,11 +75,7 @@ std::vector<std::uint32_t> resolve_extension_modules(CheckContext& ctx, std::uin
     if (diagnostics_full(ctx)) {
       leave_out_findings(ctx, 1);
     } else {
-      push_diagnostic(ctx, "package.extensions_non_loadable", paths.path(match), std::nullopt,
-                      "package.json#vrin.extensions pattern '" + std::string(entry) +
-                          "' matched no loadable extension modules",
-                      "point extension patterns at modules or directories with an index, direct modules, or "
-                      "indexed child directories");
+      push_finding(ctx, kNonLoadable, paths.path(match), {entry});
     }
   }
   return modules;

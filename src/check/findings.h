@@ -32,6 +32,10 @@ inline void push_finding(CheckContext& ctx, const FindingRow& row, std::string_v
   push_finding(ctx, row, path, std::nullopt, values);
 }
 
+// The finding of row with its forms filled, whether or not a report keeps it.
+host::Diagnostic word_finding(const FindingRow& row, std::string_view path, std::optional<host::Span> span,
+                              std::initializer_list<std::string_view> values);
+
 // One finding of row per key of mapping outside allowed, in the mapping's
 // key order. The forms' values are the subject when one is given, the key,
 // and the allowed fields joined by ", " (a form uses as many of them as it

@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include "check/findings.h"
 #include "json/reader.h"
 #include "text/unicode.h"
 #include "url/url.h"
@@ -17,23 +18,37 @@ namespace {
 
 constexpr std::string_view kBindingPath = ".vrin/mcp.local.json";
 constexpr std::string_view kExamplePath = ".vrin/mcp.local.example.json";
-constexpr std::string_view kBindingPrefix = "Local capability configuration must not be distributed with a Recipe: ";
-constexpr std::string_view kBindingHelp =
+// Each problem of the binding is one finding of this row.
+constexpr FindingRow kLocalConfigPresent{
+    "package.local_config_present", "Local capability configuration must not be distributed with a Recipe: {}",
     "commit only evaluation bindings: every server streamable_http to a loopback URL such as "
-    "http://localhost:<port>/mcp, with no auth flow; keep any other local configuration out of the Recipe";
+    "http://localhost:<port>/mcp, with no auth flow; keep any other local configuration out of the Recipe"};
+
+constexpr FindingRow kExampleUnreadable{"mcp.local_example_unreadable", "MCP local example content was not provided",
+                                        "supply .vrin/mcp.local.example.json content to the validator"};
+constexpr FindingRow kExampleMalformed{"mcp.local_example_malformed",
+                                       ".vrin/mcp.local.example.json is not valid JSON: {}",
+                                       "fix the local MCP config template JSON"};
+constexpr FindingRow kExampleNotObject{"mcp.local_example_invalid", ".vrin/mcp.local.example.json must be an object",
+                                       "fix the file structure or remove the optional example"};
+constexpr FindingRow kExampleServersNotArray{"mcp.local_example_invalid",
+                                             ".vrin/mcp.local.example.json servers must be an array",
+                                             "fix the server list or remove the optional example"};
+constexpr FindingRow kExampleServerNotObject{"mcp.local_example_invalid", "{} must be an object",
+                                             "fix the server entry or remove it"};
+constexpr FindingRow kExampleFieldBlank{"mcp.local_example_invalid", "{}.{} must be a non-empty string",
+                                        "remove the field or provide a non-empty value"};
+constexpr FindingRow kExampleHeadersNotObject{"mcp.local_example_invalid", "{}.headers must be an object",
+                                              "remove headers or make it a string-valued mapping"};
+constexpr FindingRow kExampleHeaderNotString{"mcp.local_example_invalid", "{}.headers.{} must be a string",
+                                             "remove the header or provide a string value"};
 
 bool is_non_blank_string(const json::JsonValue* v) {
   return v != nullptr && v->is_string() && !text::is_blank(v->as_string());
 }
 
 void push_binding(CheckContext& ctx, std::string_view problem) {
-  push_diagnostic(ctx, "package.local_config_present", std::string(kBindingPath), std::nullopt,
-                  std::string(kBindingPrefix) + std::string(problem), std::string(kBindingHelp));
-}
-
-void push_example(CheckContext& ctx, std::string message, std::string help) {
-  push_diagnostic(ctx, "mcp.local_example_invalid", std::string(kExamplePath), std::nullopt, std::move(message),
-                  std::move(help));
+  push_finding(ctx, kLocalConfigPresent, kBindingPath, {problem});
 }
 
 // The problems of one binding server, in the order transport, auth, command,
@@ -96,25 +111,24 @@ std::vector<std::string> binding_problems(std::string_view content) {
 
 void check_example_server(CheckContext& ctx, const json::JsonValue& server, const std::string& at) {
   if (!server.is_object()) {
-    push_example(ctx, at + " must be an object", "fix the server entry or remove it");
+    push_finding(ctx, kExampleServerNotObject, kExamplePath, {at});
     return;
   }
   for (const char* field : {"id", "name", "transport", "url"}) {
     const auto* value = server.find(field);
     if (value != nullptr && !is_non_blank_string(value)) {
-      push_example(ctx, at + "." + field + " must be a non-empty string",
-                   "remove the field or provide a non-empty value");
+      push_finding(ctx, kExampleFieldBlank, kExamplePath, {at, field});
     }
   }
   const auto* headers = server.find("headers");
   if (headers == nullptr) return;
   if (!headers->is_object()) {
-    push_example(ctx, at + ".headers must be an object", "remove headers or make it a string-valued mapping");
+    push_finding(ctx, kExampleHeadersNotObject, kExamplePath, {at});
     return;
   }
   for (const auto& [name, value] : headers->as_object()) {
     if (!value.is_string()) {
-      push_example(ctx, at + ".headers." + name + " must be a string", "remove the header or provide a string value");
+      push_finding(ctx, kExampleHeaderNotString, kExamplePath, {at, name});
     }
   }
 }
@@ -164,9 +178,7 @@ void check_local_mcp_example(CheckContext& ctx) {
   auto it = ctx.files.find(std::string(kExamplePath));
   if (it == ctx.files.end()) return;
   if (!it->second) {
-    push_diagnostic(ctx, "mcp.local_example_unreadable", std::string(kExamplePath), std::nullopt,
-                    "MCP local example content was not provided",
-                    "supply .vrin/mcp.local.example.json content to the validator");
+    push_finding(ctx, kExampleUnreadable, kExamplePath);
     return;
   }
   auto parsed = json::read_json_value(*it->second);
@@ -174,21 +186,17 @@ void check_local_mcp_example(CheckContext& ctx) {
     const auto& error = parsed.error();
     std::optional<host::Span> span;
     if (error.line != 0) span = host::Span{error.line, error.column};
-    push_diagnostic(ctx, "mcp.local_example_malformed", std::string(kExamplePath), span,
-                    std::string(kExamplePath) + " is not valid JSON: " + json::json_error_text(error),
-                    "fix the local MCP config template JSON");
+    push_finding(ctx, kExampleMalformed, kExamplePath, span, {json::json_error_text(error)});
     return;
   }
   if (!parsed->is_object()) {
-    push_example(ctx, std::string(kExamplePath) + " must be an object",
-                 "fix the file structure or remove the optional example");
+    push_finding(ctx, kExampleNotObject, kExamplePath);
     return;
   }
   const auto* servers = parsed->find("servers");
   if (servers == nullptr) return;
   if (!servers->is_array()) {
-    push_example(ctx, std::string(kExamplePath) + " servers must be an array",
-                 "fix the server list or remove the optional example");
+    push_finding(ctx, kExampleServersNotArray, kExamplePath);
     return;
   }
   const auto& items = servers->as_array();

@@ -8,6 +8,7 @@
 #include <array>
 #include <utility>
 
+#include "check/findings.h"
 #include "json/reader.h"
 #include "text/unicode.h"
 
@@ -20,10 +21,35 @@ constexpr std::string_view kPnpmLockfile = "pnpm-lock.yaml";
 constexpr std::array<std::string_view, 3> kForeignLockfiles{"package-lock.json", "npm-shrinkwrap.json", "yarn.lock"};
 constexpr std::array<std::string_view, 2> kNpmLockfiles{"package-lock.json", "npm-shrinkwrap.json"};
 
-void push_manifest(CheckContext& ctx, std::string code, std::optional<host::Span> span, std::string message,
-                   std::string help) {
-  push_diagnostic(ctx, std::move(code), std::string(kManifestPath), span, std::move(message), std::move(help));
-}
+constexpr FindingRow kManifestMissing{"package.manifest_missing", "Recipe is missing package.json",
+                                      "add package.json with a vrin object"};
+constexpr FindingRow kManifestUnreadable{"package.manifest_unreadable", "package.json content was not provided",
+                                         "supply package.json content to the validator"};
+constexpr FindingRow kManifestMalformed{"package.manifest_malformed", "package.json is not valid JSON: {}",
+                                        "fix package.json syntax"};
+constexpr FindingRow kManifestInvalid{"package.manifest_invalid", "package.json must be an object",
+                                      "make the top-level JSON value an object"};
+constexpr FindingRow kVrinMissing{
+    "package.vrin_missing", "package.json is missing a vrin object",
+    "add package.json#vrin; it may be empty when using conventional resource directories"};
+constexpr FindingRow kNameMissing{"package.name_missing", "Package is missing name",
+                                  "set package.json#name to the recipe identifier"};
+constexpr FindingRow kLockfileMissing{"package.lockfile_missing",
+                                      "Recipe declares runtime dependencies but has no lockfile",
+                                      "commit pnpm-lock.yaml"};
+constexpr FindingRow kPackageManagerNotPnpm{"package.package_manager_not_pnpm",
+                                            "packageManager must be pnpm@<version>, not '{}'",
+                                            "Corepack rejects a bare name or a partial version; or remove the field"};
+constexpr FindingRow kLockfileNotPnpm{"package.lockfile_not_pnpm", "Recipes install with pnpm, so {} is never read",
+                                      "delete it and commit pnpm-lock.yaml instead"};
+constexpr FindingRow kLockfileMalformed{"package.lockfile_malformed", "{} is not valid JSON: {}",
+                                        "regenerate the lockfile from the current package.json"};
+constexpr FindingRow kLockfileNameMismatch{"package.lockfile_name_mismatch",
+                                           "{} {} name '{}' does not match package.json '{}'",
+                                           "regenerate the lockfile after changing Recipe identity"};
+constexpr FindingRow kLockfileVersionMismatch{"package.lockfile_version_mismatch",
+                                              "{} {} version '{}' does not match package.json '{}'",
+                                              "regenerate the lockfile after changing Recipe identity"};
 
 // The member is an object with at least one entry (its values are not looked at).
 bool is_non_empty_object(const json::JsonObject& object, const std::string& key) {
@@ -41,16 +67,17 @@ bool is_digits(std::string_view s) {
 
 void compare_identity(CheckContext& ctx, std::string_view lockfile, std::string_view label,
                       const json::JsonObject& location, const PackageFacts& facts) {
-  const std::pair<const char*, const std::optional<std::string>*> fields[] = {{"name", &facts.name},
-                                                                             {"version", &facts.version}};
-  for (const auto& [field, package_value] : fields) {
+  struct Field {
+    const char* key;
+    const std::optional<std::string>* package_value;
+    const FindingRow* mismatch;
+  };
+  const Field fields[] = {{"name", &facts.name, &kLockfileNameMismatch},
+                          {"version", &facts.version, &kLockfileVersionMismatch}};
+  for (const auto& [field, package_value, mismatch] : fields) {
     auto lock_value = trimmed_string_field(location, field);
     if (!lock_value || !*package_value || *lock_value == **package_value) continue;
-    push_diagnostic(ctx, "package.lockfile_" + std::string(field) + "_mismatch", std::string(lockfile),
-                    std::nullopt,
-                    std::string(lockfile) + " " + std::string(label) + " " + field + " '" + *lock_value +
-                        "' does not match package.json '" + **package_value + "'",
-                    "regenerate the lockfile after changing Recipe identity");
+    push_finding(ctx, *mismatch, lockfile, {lockfile, label, *lock_value, **package_value});
   }
 }
 
@@ -59,9 +86,7 @@ void check_npm_lockfile(CheckContext& ctx, std::string_view lockfile, const Pack
   if (it == ctx.files.end() || !it->second) return;
   auto parsed = json::read_json_value(*it->second);
   if (!parsed) {
-    push_diagnostic(ctx, "package.lockfile_malformed", std::string(lockfile), std::nullopt,
-                    std::string(lockfile) + " is not valid JSON: " + json::json_error_text(parsed.error()),
-                    "regenerate the lockfile from the current package.json");
+    push_finding(ctx, kLockfileMalformed, lockfile, {lockfile, json::json_error_text(parsed.error())});
     return;
   }
   if (!parsed->is_object()) return;
@@ -80,13 +105,11 @@ void check_npm_lockfile(CheckContext& ctx, std::string_view lockfile, const Pack
 std::optional<json::JsonObject> read_package_manifest(CheckContext& ctx) {
   auto it = ctx.files.find(std::string(kManifestPath));
   if (it == ctx.files.end()) {
-    push_manifest(ctx, "package.manifest_missing", std::nullopt, "Recipe is missing package.json",
-                  "add package.json with a vrin object");
+    push_finding(ctx, kManifestMissing, kManifestPath);
     return std::nullopt;
   }
   if (!it->second) {
-    push_manifest(ctx, "package.manifest_unreadable", std::nullopt, "package.json content was not provided",
-                  "supply package.json content to the validator");
+    push_finding(ctx, kManifestUnreadable, kManifestPath);
     return std::nullopt;
   }
   auto parsed = json::read_json_value(*it->second);
@@ -94,13 +117,11 @@ std::optional<json::JsonObject> read_package_manifest(CheckContext& ctx) {
     const auto& error = parsed.error();
     std::optional<host::Span> span;
     if (error.line != 0) span = host::Span{error.line, error.column};
-    push_manifest(ctx, "package.manifest_malformed", span,
-                  "package.json is not valid JSON: " + json::json_error_text(error), "fix package.json syntax");
+    push_finding(ctx, kManifestMalformed, kManifestPath, span, {json::json_error_text(error)});
     return std::nullopt;
   }
   if (!parsed->is_object()) {
-    push_manifest(ctx, "package.manifest_invalid", std::nullopt, "package.json must be an object",
-                  "make the top-level JSON value an object");
+    push_finding(ctx, kManifestInvalid, kManifestPath);
     return std::nullopt;
   }
   return std::move(parsed->as_object());
@@ -114,8 +135,7 @@ std::optional<std::string> versioned_dependency_name(const std::string& key, con
 PackageFacts check_section_and_build_facts(CheckContext& ctx, json::JsonObject manifest) {
   auto vrin = manifest.find("vrin");
   if (vrin == manifest.end() || !vrin->second.is_object()) {
-    push_manifest(ctx, "package.vrin_missing", std::nullopt, "package.json is missing a vrin object",
-                  "add package.json#vrin; it may be empty when using conventional resource directories");
+    push_finding(ctx, kVrinMissing, kManifestPath);
   }
   PackageFacts facts;
   facts.name = trimmed_string_field(manifest, "name");
@@ -152,25 +172,19 @@ bool is_pnpm_package_manager(std::string_view value) {
 
 void check_identity_and_lockfiles(CheckContext& ctx, const PackageFacts& facts) {
   if (!facts.name) {
-    push_manifest(ctx, "package.name_missing", std::nullopt, "Package is missing name",
-                  "set package.json#name to the recipe identifier");
+    push_finding(ctx, kNameMissing, kManifestPath);
   }
   const std::string pnpm_lockfile(kPnpmLockfile);
   if (facts.has_runtime_dependencies && !ctx.files.contains(pnpm_lockfile) &&
       !ctx.directories.contains(pnpm_lockfile)) {
-    push_manifest(ctx, "package.lockfile_missing", std::nullopt,
-                  "Recipe declares runtime dependencies but has no lockfile", "commit pnpm-lock.yaml");
+    push_finding(ctx, kLockfileMissing, kManifestPath);
   }
   if (facts.package_manager && !is_pnpm_package_manager(*facts.package_manager)) {
-    push_manifest(ctx, "package.package_manager_not_pnpm", std::nullopt,
-                  "packageManager must be pnpm@<version>, not '" + *facts.package_manager + "'",
-                  "Corepack rejects a bare name or a partial version; or remove the field");
+    push_finding(ctx, kPackageManagerNotPnpm, kManifestPath, {*facts.package_manager});
   }
   for (auto lockfile : kForeignLockfiles) {
     if (!ctx.files.contains(std::string(lockfile))) continue;
-    push_diagnostic(ctx, "package.lockfile_not_pnpm", std::string(lockfile), std::nullopt,
-                    "Recipes install with pnpm, so " + std::string(lockfile) + " is never read",
-                    "delete it and commit pnpm-lock.yaml instead");
+    push_finding(ctx, kLockfileNotPnpm, lockfile, {lockfile});
   }
   for (auto lockfile : kNpmLockfiles) check_npm_lockfile(ctx, lockfile, facts);
 }
