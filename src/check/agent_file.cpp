@@ -47,14 +47,15 @@ constexpr FindingRow kNameMissing{"agent.name_missing", "Agent must declare a no
                                   "set name to the stable identity used by references and telemetry"};
 constexpr FindingRow kNameNotString{"agent.name_invalid", "Agent name must be a string",
                                     "set name to the stable identity used by references and telemetry"};
-constexpr FindingRow kNameForm{"agent.name_invalid", "Agent name must use lowercase kebab-case",
-                               "use lowercase letters and numbers separated by single hyphens"};
+constexpr FindingRow kNameForm = kNameNotString.variant(
+    "Agent name must use lowercase kebab-case",
+    "use lowercase letters and numbers separated by single hyphens");
 constexpr FindingRow kDescriptionInvalid{"agent.description_invalid", "Agent description must be a string",
                                          "remove description or provide a string"};
 constexpr FindingRow kFromForm{"agent.from_invalid", "Agent from must use lowercase kebab-case",
                                "reference an agent by its portable name"};
-constexpr FindingRow kFromBlank{"agent.from_invalid", "Agent from must be a non-empty string",
-                                "remove the field or reference an existing agent"};
+constexpr FindingRow kFromBlank = kFromForm.variant("Agent from must be a non-empty string",
+                                                    "remove the field or reference an existing agent");
 constexpr FindingRow kAiModelConflict{"agent.ai_model_conflict", "Agent must not declare both ai and model",
                                       "use ai; model is retained only for backwards compatibility"};
 
@@ -83,16 +84,20 @@ struct ModelNameFindings {
   FindingRow not_reference;
   FindingRow blank;
 };
+constexpr FindingRow kModelNameNotReference{
+    "agent.model.name_invalid", "Recipe agent '{}' has invalid model.name '{}' - expected '<provider>/<model_id>'",
+    "use an available provider and model identifier"};
 constexpr ModelNameFindings kModelNameFindings{
-    {"agent.model.name_invalid", "Recipe agent '{}' has invalid model.name '{}' - expected '<provider>/<model_id>'",
-     "use an available provider and model identifier"},
-    {"agent.model.name_invalid", "Agent model.name must be a non-empty string",
-     "set an available provider and model identifier"},
+    kModelNameNotReference,
+    kModelNameNotReference.variant("Agent model.name must be a non-empty string",
+                                   "set an available provider and model identifier"),
 };
+constexpr FindingRow kAiModelNotReference{
+    "agent.ai.model_invalid", "Recipe agent '{}' has invalid ai.model '{}' - expected '<provider>/<model_id>'",
+    "use an available provider and model identifier"};
 constexpr ModelNameFindings kAiModelFindings{
-    {"agent.ai.model_invalid", "Recipe agent '{}' has invalid ai.model '{}' - expected '<provider>/<model_id>'",
-     "use an available provider and model identifier"},
-    {"agent.ai.model_invalid", "Agent ai.model must be a non-empty string", ""},
+    kAiModelNotReference,
+    kAiModelNotReference.variant("Agent ai.model must be a non-empty string", ""),
 };
 
 // One number of the legacy model mapping: temperature (any number >= 0) or
@@ -117,9 +122,9 @@ constexpr FindingRow kProvidersInvalid{"agent.model.providers_invalid", "Agent m
 constexpr FindingRow kModelProvidersKeyUnknown{"agent.model.providers_key_unknown",
                                                "Agent model.providers contains unknown field '{}'",
                                                "use only openrouter and anthropic"};
-constexpr FindingRow kAiProvidersKeyUnknown{"agent.model.providers_key_unknown",
-                                            "Agent model.providers contains unknown field '{}'",
-                                            "use only openrouter, anthropic, and vercel_ai_gateway"};
+constexpr FindingRow kAiProvidersKeyUnknown = kModelProvidersKeyUnknown.variant(
+    "Agent model.providers contains unknown field '{}'",
+    "use only openrouter, anthropic, and vercel_ai_gateway");
 constexpr FindingRow kOpenRouterRoutingKeyUnknown{"agent.model.providers.openrouter.routing_key_unknown",
                                                   "Agent OpenRouter routing contains unknown field '{}'",
                                                   "supported fields: {}"};

@@ -146,32 +146,31 @@ constexpr FindingRow kMcpModeInvalid{"agent.mcp_mode_invalid", "Agent mcp.mode m
                                      "set mcp.mode to cli or tools"};
 constexpr FindingRow kMcpServersMissing{"agent.mcp_servers_invalid", "Agent mcp.servers is required",
                                         "declare server selections under mcp.servers"};
-constexpr FindingRow kMcpServersNotObject{"agent.mcp_servers_invalid", "Agent mcp.servers must be an object",
-                                          "move server selections under mcp.servers"};
+constexpr FindingRow kMcpServersNotObject = kMcpServersMissing.variant("Agent mcp.servers must be an object",
+                                                                       "move server selections under mcp.servers");
 constexpr FindingRow kMcpKeyUnknown{"agent.mcp_key_unknown", "Unknown Agent mcp field '{}'",
                                     "use only mode and servers"};
 constexpr FindingRow kMcpServerBlank{"agent.mcp_server_invalid", "Agent mcp server ids must be non-empty strings",
                                      "remove the entry or give the server a non-empty identifier"};
-constexpr FindingRow kMcpServerNotObject{"agent.mcp_invalid", "Agent mcp server '{}' must be an object",
-                                         "remove the server for no access, or declare its tool policy"};
-constexpr FindingRow kMcpServerKeyUnknown{"agent.mcp_key_unknown", "Agent mcp server '{}' contains unknown field '{}'",
-                                          "use only include, exclude, defer, and eager"};
+constexpr FindingRow kMcpServerNotObject = kMcpInvalid.variant(
+    "Agent mcp server '{}' must be an object",
+    "remove the server for no access, or declare its tool policy");
+constexpr FindingRow kMcpServerKeyUnknown = kMcpKeyUnknown.variant("Agent mcp server '{}' contains unknown field '{}'",
+                                                                   "use only include, exclude, defer, and eager");
 constexpr FindingRow kMcpServerCollision{"agent.mcp_server_collision",
                                          "Agent mcp server '{}' collides with another server after id normalization",
                                          "use server ids that remain unique after normalization"};
-constexpr FindingRow kMcpActivationInvalid{"agent.mcp_activation_invalid",
-                                           "Agent mcp server '{}' {} is only valid when mcp.mode is tools",
-                                           "remove the activation selector or set mcp.mode to tools"};
-constexpr FindingRow kMcpSelectorsInvalid{"agent.mcp_invalid", "mcp.{}.{}: {}",
-                                          "use a list containing only non-empty tool names"};
+constexpr FindingRow kMcpSelectorsInvalid = kMcpInvalid.variant("mcp.{}.{}: {}",
+                                                                "use a list containing only non-empty tool names");
 constexpr FindingRow kMcpSelectorDuplicate{"agent.mcp_selector_duplicate",
                                            "Agent mcp server '{}' {} must not contain duplicates",
                                            "remove duplicate selectors"};
 constexpr FindingRow kMcpSelectorNotExactOrStar{"agent.mcp_selector_invalid",
                                                 "Agent mcp server '{}' {} entry '{}' must be an exact tool name or '*'",
                                                 ""};
-constexpr FindingRow kMcpSelectorNotExact{"agent.mcp_selector_invalid",
-                                          "Agent mcp server '{}' {} entry '{}' must be an exact tool name", ""};
+constexpr FindingRow kMcpSelectorNotExact = kMcpSelectorNotExactOrStar.variant(
+    "Agent mcp server '{}' {} entry '{}' must be an exact tool name",
+    "");
 constexpr FindingRow kMcpActivationSelectorInvalid{"agent.mcp_activation_selector_invalid",
                                                    "Agent mcp server '{}' {} must use '*' by itself", ""};
 
@@ -180,14 +179,18 @@ constexpr FindingRow kSystemInstructionsNotObject{"agent.system_instructions_inv
 constexpr FindingRow kSystemInstructionsKeyUnknown{"agent.system_instructions_key_unknown",
                                                    "Agent system_instructions contains unknown field '{}'",
                                                    "use only mode and content"};
-constexpr FindingRow kSystemInstructionsNoContent{"agent.system_instructions_invalid",
-                                                  "Agent system_instructions must declare content", ""};
-constexpr FindingRow kSystemInstructionsContentNotString{"agent.system_instructions_invalid",
-                                                         "Agent system_instructions.content must be a string", ""};
-constexpr FindingRow kSystemInstructionsModeNotString{"agent.system_instructions_invalid",
-                                                      "Agent system_instructions.mode must be a string", ""};
-constexpr FindingRow kSystemInstructionsModeInvalid{"agent.system_instructions_invalid",
-                                                    "Agent system_instructions.mode must be append or replace", ""};
+constexpr FindingRow kSystemInstructionsNoContent = kSystemInstructionsNotObject.variant(
+    "Agent system_instructions must declare content",
+    "");
+constexpr FindingRow kSystemInstructionsContentNotString = kSystemInstructionsNotObject.variant(
+    "Agent system_instructions.content must be a string",
+    "");
+constexpr FindingRow kSystemInstructionsModeNotString = kSystemInstructionsNotObject.variant(
+    "Agent system_instructions.mode must be a string",
+    "");
+constexpr FindingRow kSystemInstructionsModeInvalid = kSystemInstructionsNotObject.variant(
+    "Agent system_instructions.mode must be append or replace",
+    "");
 
 constexpr std::array<std::string_view, 2> kMcpFields{"mode", "servers"};
 constexpr std::array<std::string_view, 2> kSystemInstructionsFields{"content", "mode"};
@@ -318,7 +321,7 @@ void check_selector(const std::string& server, std::string_view field, const jso
                     CheckContext& ctx) {
   const bool activation = field == "defer" || field == "eager";
   if (activation && mode == McpMode::cli) {
-    push_finding(ctx, kMcpActivationInvalid, path, {server, field});
+    push_finding(ctx, kAgentMcpActivationInvalid, path, {server, field});
   }
   if (auto error = string_array_error(value)) {
     push_finding(ctx, kMcpSelectorsInvalid, path, {server, field, *error});

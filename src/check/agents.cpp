@@ -52,10 +52,9 @@ constexpr FindingRow kNameDuplicate{"agent.name_duplicate", "Recipe agent name '
 constexpr FindingRow kModelNameMissing{"agent.model.name_missing",
                                        "Recipe agent '{}' must declare model.name directly or inherit it with from",
                                        "set a model or inherit one from a base agent"};
-constexpr FindingRow kMcpActivationInvalid{
-    "agent.mcp_activation_invalid",
+constexpr FindingRow kMcpActivationInvalid = kAgentMcpActivationInvalid.variant(
     "Recipe agent '{}' may use defer and eager only when its resolved mcp.mode is tools",
-    "set mcp.mode to tools or remove defer and eager"};
+    "set mcp.mode to tools or remove defer and eager");
 constexpr FindingRow kMcpServerUndeclared{
     "agent.mcp_server_undeclared", "Recipe agent '{}' references undeclared MCP server '{}'",
     "add the server to package.json#vrin.mcp.servers or remove it from the agent"};

@@ -21,6 +21,12 @@ struct FindingRow {
   std::string_view code;
   std::string_view message_form;
   std::string_view help;  // empty: the finding carries no help
+
+  // Another form of the same code: each code is written out in one row, and
+  // its other forms are variants of that row.
+  constexpr FindingRow variant(std::string_view other_message_form, std::string_view other_help) const {
+    return {code, other_message_form, other_help};
+  }
 };
 
 // Appends one finding. The message and help are worded only when the report

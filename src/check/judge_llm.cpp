@@ -64,12 +64,11 @@ constexpr FindingRow kLocalInvalid{"judge.llm.local_invalid", "Judge llm.local m
 constexpr FindingRow kBaseUrlMissing{"judge.llm.local.base_url_invalid",
                                      "Judge llm.local.base_url must be an HTTP(S) URL with a host",
                                      "set an OpenAI-compatible endpoint URL"};
-constexpr FindingRow kBaseUrlUnparsed{"judge.llm.local.base_url_invalid", "Judge llm.local.base_url is not a valid URL",
-                                      "set an absolute HTTP(S) URL with a host"};
-constexpr FindingRow kBaseUrlRefused{
-    "judge.llm.local.base_url_invalid",
+constexpr FindingRow kBaseUrlUnparsed = kBaseUrlMissing.variant("Judge llm.local.base_url is not a valid URL",
+                                                                "set an absolute HTTP(S) URL with a host");
+constexpr FindingRow kBaseUrlRefused = kBaseUrlMissing.variant(
     "Judge llm.local.base_url must use HTTP(S), contain no credentials/query/fragment, and use HTTPS outside localhost",
-    "use an HTTPS OpenAI-compatible endpoint or an HTTP loopback URL"};
+    "use an HTTPS OpenAI-compatible endpoint or an HTTP loopback URL");
 constexpr FindingRow kApiKeyEnvInvalid{
     "judge.llm.local.api_key_env_invalid", "Judge llm.local.api_key_env must be an environment variable name",
     "use ASCII letters, digits, and underscores, starting with a letter or underscore"};

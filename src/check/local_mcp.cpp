@@ -31,17 +31,18 @@ constexpr FindingRow kExampleMalformed{"mcp.local_example_malformed",
                                        "fix the local MCP config template JSON"};
 constexpr FindingRow kExampleNotObject{"mcp.local_example_invalid", ".vrin/mcp.local.example.json must be an object",
                                        "fix the file structure or remove the optional example"};
-constexpr FindingRow kExampleServersNotArray{"mcp.local_example_invalid",
-                                             ".vrin/mcp.local.example.json servers must be an array",
-                                             "fix the server list or remove the optional example"};
-constexpr FindingRow kExampleServerNotObject{"mcp.local_example_invalid", "{} must be an object",
-                                             "fix the server entry or remove it"};
-constexpr FindingRow kExampleFieldBlank{"mcp.local_example_invalid", "{}.{} must be a non-empty string",
-                                        "remove the field or provide a non-empty value"};
-constexpr FindingRow kExampleHeadersNotObject{"mcp.local_example_invalid", "{}.headers must be an object",
-                                              "remove headers or make it a string-valued mapping"};
-constexpr FindingRow kExampleHeaderNotString{"mcp.local_example_invalid", "{}.headers.{} must be a string",
-                                             "remove the header or provide a string value"};
+constexpr FindingRow kExampleServersNotArray = kExampleNotObject.variant(
+    ".vrin/mcp.local.example.json servers must be an array",
+    "fix the server list or remove the optional example");
+constexpr FindingRow kExampleServerNotObject = kExampleNotObject.variant("{} must be an object",
+                                                                         "fix the server entry or remove it");
+constexpr FindingRow kExampleFieldBlank = kExampleNotObject.variant("{}.{} must be a non-empty string",
+                                                                    "remove the field or provide a non-empty value");
+constexpr FindingRow kExampleHeadersNotObject = kExampleNotObject.variant(
+    "{}.headers must be an object",
+    "remove headers or make it a string-valued mapping");
+constexpr FindingRow kExampleHeaderNotString = kExampleNotObject.variant("{}.headers.{} must be a string",
+                                                                         "remove the header or provide a string value");
 
 bool is_non_blank_string(const json::JsonValue* v) {
   return v != nullptr && v->is_string() && !text::is_blank(v->as_string());

@@ -22,12 +22,10 @@ constexpr std::array<std::string_view, 4> kPythonFields = {"imports", "lockfile"
 constexpr std::array<std::string_view, 1> kSystemFields = {"packages"};
 
 constexpr FindingRow kNotObject{"vrin.runtime_invalid", "{} must be an object", ""};
-constexpr FindingRow kUnknownField{"vrin.runtime_invalid", "{} contains unknown field '{}'", ""};
-constexpr FindingRow kPathMissing{"vrin.runtime_invalid", "{}.{} must be a non-empty relative path", ""};
-constexpr FindingRow kImportsInvalid{"vrin.runtime_invalid", "{}.imports must be an array of non-empty module names",
-                                     ""};
-constexpr FindingRow kPackagesInvalid{"vrin.runtime_invalid",
-                                      "{}.packages must contain only { id, version } objects", ""};
+constexpr FindingRow kUnknownField = kNotObject.variant("{} contains unknown field '{}'", "");
+constexpr FindingRow kPathMissing = kNotObject.variant("{}.{} must be a non-empty relative path", "");
+constexpr FindingRow kImportsInvalid = kNotObject.variant("{}.imports must be an array of non-empty module names", "");
+constexpr FindingRow kPackagesInvalid = kNotObject.variant("{}.packages must contain only { id, version } objects", "");
 constexpr FindingRow kPathOutside{"vrin.runtime_path_invalid", "{}.{} must resolve inside the recipe: {}", ""};
 
 bool is_non_blank_string(const json::JsonValue* v) {

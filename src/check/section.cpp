@@ -31,42 +31,47 @@ struct ResourceFindings {
   FindingRow pattern_unmatched;
 };
 
+constexpr FindingRow kAgentsNotArray{"vrin.agents_invalid", "package.json#vrin.agents must be an array of strings",
+                                     "use a list of relative resource paths"};
 constexpr ResourceFindings kAgentsFindings{
-    {"vrin.agents_invalid", "package.json#vrin.agents must be an array of strings",
-     "use a list of relative resource paths"},
-    {"vrin.agents_invalid", "package.json#vrin.agents[{}] must be a non-empty string",
-     "remove the entry or replace it with a relative resource path"},
+    kAgentsNotArray,
+    kAgentsNotArray.variant("package.json#vrin.agents[{}] must be a non-empty string",
+                            "remove the entry or replace it with a relative resource path"),
     {"vrin.agents_duplicate", "package.json#vrin.agents contains duplicate entry '{}'", "remove duplicate entries"},
     {"package.agents_invalid", "{}", "use paths relative to the recipe directory"},
     {"package.agents_unmatched", "package.json#vrin.agents pattern '{}' matched no files",
      "update or remove the unmatched resource pattern"},
 };
+constexpr FindingRow kExtensionsNotArray{
+    "vrin.extensions_invalid", "package.json#vrin.extensions must be an array of strings",
+    "use a list of relative resource paths"};
 constexpr ResourceFindings kExtensionsFindings{
-    {"vrin.extensions_invalid", "package.json#vrin.extensions must be an array of strings",
-     "use a list of relative resource paths"},
-    {"vrin.extensions_invalid", "package.json#vrin.extensions[{}] must be a non-empty string",
-     "remove the entry or replace it with a relative resource path"},
+    kExtensionsNotArray,
+    kExtensionsNotArray.variant("package.json#vrin.extensions[{}] must be a non-empty string",
+                                "remove the entry or replace it with a relative resource path"),
     {"vrin.extensions_duplicate", "package.json#vrin.extensions contains duplicate entry '{}'",
      "remove duplicate entries"},
     {"package.extensions_invalid", "{}", "use paths relative to the recipe directory"},
     {"package.extensions_unmatched", "package.json#vrin.extensions pattern '{}' matched no files",
      "update or remove the unmatched resource pattern"},
 };
+constexpr FindingRow kSkillsNotArray{"vrin.skills_invalid", "package.json#vrin.skills must be an array of strings",
+                                     "use a list of relative resource paths"};
 constexpr ResourceFindings kSkillsFindings{
-    {"vrin.skills_invalid", "package.json#vrin.skills must be an array of strings",
-     "use a list of relative resource paths"},
-    {"vrin.skills_invalid", "package.json#vrin.skills[{}] must be a non-empty string",
-     "remove the entry or replace it with a relative resource path"},
+    kSkillsNotArray,
+    kSkillsNotArray.variant("package.json#vrin.skills[{}] must be a non-empty string",
+                            "remove the entry or replace it with a relative resource path"),
     {"vrin.skills_duplicate", "package.json#vrin.skills contains duplicate entry '{}'", "remove duplicate entries"},
     {"package.skills_invalid", "{}", "use paths relative to the recipe directory"},
     {"package.skills_unmatched", "package.json#vrin.skills pattern '{}' matched no files",
      "update or remove the unmatched resource pattern"},
 };
+constexpr FindingRow kPromptsNotArray{"vrin.prompts_invalid", "package.json#vrin.prompts must be an array of strings",
+                                      "use a list of relative resource paths"};
 constexpr ResourceFindings kPromptsFindings{
-    {"vrin.prompts_invalid", "package.json#vrin.prompts must be an array of strings",
-     "use a list of relative resource paths"},
-    {"vrin.prompts_invalid", "package.json#vrin.prompts[{}] must be a non-empty string",
-     "remove the entry or replace it with a relative resource path"},
+    kPromptsNotArray,
+    kPromptsNotArray.variant("package.json#vrin.prompts[{}] must be a non-empty string",
+                             "remove the entry or replace it with a relative resource path"),
     {"vrin.prompts_duplicate", "package.json#vrin.prompts contains duplicate entry '{}'", "remove duplicate entries"},
     {"package.prompts_invalid", "{}", "use paths relative to the recipe directory"},
     {"package.prompts_unmatched", "package.json#vrin.prompts pattern '{}' matched no files",
@@ -77,8 +82,9 @@ constexpr ResourceFindings kPromptsFindings{
 constexpr FindingRow kAgentsUndeclared{"package.agents_missing",
                                        "Recipe has no package.json#vrin.agents and no conventional agents directory",
                                        "add agents/*.yaml or configure package.json#vrin.agents"};
-constexpr FindingRow kAgentsNoneLoadable{"package.agents_missing", "Recipe declares no loadable agents",
-                                         "add agents/*.yaml or configure package.json#vrin.agents"};
+constexpr FindingRow kAgentsNoneLoadable = kAgentsUndeclared.variant(
+    "Recipe declares no loadable agents",
+    "add agents/*.yaml or configure package.json#vrin.agents");
 constexpr FindingRow kUnknownKey{
     "vrin.unknown_key", "package.json#vrin contains unknown key '{}'",
     "remove unknown vrin keys or update orvane-recipe-check if this is a new recipe field"};
