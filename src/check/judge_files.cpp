@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "check/judge_file_steps.h"
+#include "judges/rules.h"
 #include "text/unicode.h"
 #include "yaml/options.h"
 #include "yaml/reader.h"
@@ -20,10 +21,6 @@ namespace judge_file {
 
 namespace {
 
-constexpr std::size_t kMaxNameChars = 255;
-constexpr std::size_t kMaxDescriptionChars = 2000;
-
-constexpr std::array<std::string_view, 6> kJudgeFields = {"description", "instructions", "judge", "llm", "name", "on"};
 
 constexpr FindingRow kUnknownField{"judge.unknown_field", "{} contains unknown field '{}'", "supported fields: {}"};
 constexpr FindingRow kUnreadable{"judge.unreadable", "Judge YAML content was not provided",
@@ -77,7 +74,7 @@ std::optional<std::string> check_name(CheckContext& ctx, const std::string& path
     failed = &kNameNotString;
   } else if (text::is_blank(value->as_string())) {
     failed = &kNameBlank;
-  } else if (text::char_count(value->as_string()) > kMaxNameChars) {
+  } else if (text::char_count(value->as_string()) > judges::rules::kMaxNameChars) {
     failed = &kNameLength;
   } else if (!text::is_kebab_case(value->as_string())) {
     failed = &kNameForm;
@@ -93,7 +90,7 @@ void check_description(CheckContext& ctx, const std::string& path, const json::J
   if (description == nullptr || description->is_null()) return;
   if (!description->is_string()) {
     push_finding(ctx, kDescriptionType, path);
-  } else if (text::char_count(description->as_string()) > kMaxDescriptionChars) {
+  } else if (text::char_count(description->as_string()) > judges::rules::kMaxDescriptionChars) {
     push_finding(ctx, kDescriptionLength, path);
   }
 }
@@ -127,7 +124,7 @@ std::optional<std::string> check_file(CheckContext& ctx, regex::GatePatternCheck
     return std::nullopt;
   }
   const json::JsonObject& judge = read->as_object();
-  report_unknown_fields(ctx, kUnknownField, path, judge, kJudgeFields, "judge definition");
+  report_unknown_fields(ctx, kUnknownField, path, judge, judges::rules::kDefinitionKeysSorted, "judge definition");
   std::optional<std::string> name = check_name(ctx, path, judge);
   check_description(ctx, path, member(judge, "description"));
   check_instructions(ctx, path, member(judge, "instructions"));

@@ -3,28 +3,21 @@
 // as written (a provider is not trimmed); an integer field takes only an
 // unsigned integer number, so 5.0, -1 and "5" are refused.
 
-#include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <string>
 
 #include "check/judge_file_steps.h"
-#include "text/ascii.h"
-#include "text/unicode.h"
+#include "judges/rules.h"
 #include "url/url.h"
 
 namespace check::judge_file {
 
 namespace {
 
-constexpr std::array<std::string_view, 5> kLlmFields = {"local", "model", "provider", "request", "transport"};
-constexpr std::array<std::string_view, 3> kRequestFields = {"max_tokens", "reasoning_effort", "temperature"};
-constexpr std::array<std::string_view, 3> kTransportFields = {"max_retries", "max_retry_delay_ms", "timeout_ms"};
-constexpr std::array<std::string_view, 2> kLocalFields = {"api_key_env", "base_url"};
+namespace rules = judges::rules;
 
-constexpr std::size_t kMaxSlugBytes = 64;
-constexpr std::size_t kMaxModelBytes = 255;
+
 
 constexpr FindingRow kUnknownLlmRequestField{"judge.llm.request.unknown_field", "{} contains unknown field '{}'",
                                              "supported fields: {}"};
@@ -76,41 +69,31 @@ constexpr FindingRow kApiKeyEnvInvalid{
 // A transport field with its range.
 struct TransportLimit {
   const char* key;
-  std::uint64_t minimum;
-  std::uint64_t maximum;
+  rules::UnsignedRange range;
   FindingRow finding;
 };
 constexpr std::array<TransportLimit, 3> kTransportLimits = {{
-    {"timeout_ms", 1, 600000,
+    {"timeout_ms", rules::kTimeoutMs,
      {"judge.llm.transport.timeout_ms_invalid",
       "Judge llm.transport.timeout_ms must be an integer between 1 and 600000",
       "use a timeout from 1 ms through 10 minutes"}},
-    {"max_retries", 0, 10,
+    {"max_retries", rules::kMaxRetries,
      {"judge.llm.transport.max_retries_invalid", "Judge llm.transport.max_retries must be an integer between 0 and 10",
       "use at most 10 transport retries"}},
-    {"max_retry_delay_ms", 0, 60000,
+    {"max_retry_delay_ms", rules::kMaxRetryDelayMs,
      {"judge.llm.transport.max_retry_delay_ms_invalid",
       "Judge llm.transport.max_retry_delay_ms must be an integer between 0 and 60000",
       "use a retry delay cap no greater than 60 seconds"}},
 }};
 
-// A text of 1 to 64 bytes, each a lower-case ASCII letter, '-' or (with
-// digits) a digit.
-bool is_slug(const json::JsonValue& v, bool digits) {
-  return v.is_string() && text::is_lower_slug(v.as_string(), digits, kMaxSlugBytes);
+// A string that passes the test.
+bool is_string_where(const json::JsonValue& v, bool (*test)(std::string_view)) {
+  return v.is_string() && test(v.as_string());
 }
 
-bool is_unsigned_in(const json::JsonValue& v, std::uint64_t minimum, std::uint64_t maximum) {
-  return v.kind() == json::JsonKind::unsigned_integer && v.as_unsigned() >= minimum && v.as_unsigned() <= maximum;
+bool is_unsigned_in(const json::JsonValue& v, rules::UnsignedRange range) {
+  return v.kind() == json::JsonKind::unsigned_integer && range.contains(v.as_unsigned());
 }
-
-bool is_model(const json::JsonValue& v) {
-  if (!v.is_string()) return false;
-  const std::string& s = v.as_string();
-  return !text::is_blank(s) && s.size() <= kMaxModelBytes && text::trim_unicode_whitespace(s).size() == s.size();
-}
-
-bool is_identifier(const json::JsonValue& v) { return v.is_string() && text::is_ascii_identifier(v.as_string()); }
 
 void check_request(CheckContext& ctx, const std::string& path, const json::JsonValue& request) {
   if (!request.is_object()) {
@@ -118,18 +101,18 @@ void check_request(CheckContext& ctx, const std::string& path, const json::JsonV
     return;
   }
   const json::JsonObject& fields = request.as_object();
-  report_unknown_fields(ctx, kUnknownLlmRequestField, path, fields, kRequestFields, "judge llm.request");
+  report_unknown_fields(ctx, kUnknownLlmRequestField, path, fields, rules::kRequestKeysSorted, "judge llm.request");
   if (const json::JsonValue* t = member(fields, "temperature")) {
-    if (!t->is_number() || !std::isfinite(t->as_double()) || t->as_double() < 0.0 || t->as_double() > 2.0) {
+    if (!t->is_number() || !rules::is_temperature(t->as_double())) {
       push_finding(ctx, kTemperatureInvalid, path);
     }
   }
   const json::JsonValue* max_tokens = member(fields, "max_tokens");
-  if (max_tokens != nullptr && !max_tokens->is_null() && !is_unsigned_in(*max_tokens, 1, 131072)) {
+  if (max_tokens != nullptr && !max_tokens->is_null() && !is_unsigned_in(*max_tokens, rules::kMaxTokens)) {
     push_finding(ctx, kMaxTokensInvalid, path);
   }
   const json::JsonValue* effort = member(fields, "reasoning_effort");
-  if (effort != nullptr && !effort->is_null() && !is_slug(*effort, false)) {
+  if (effort != nullptr && !effort->is_null() && !is_string_where(*effort, rules::is_reasoning_effort)) {
     push_finding(ctx, kReasoningEffortInvalid, path);
   }
 }
@@ -140,10 +123,11 @@ void check_transport(CheckContext& ctx, const std::string& path, const json::Jso
     return;
   }
   const json::JsonObject& fields = transport.as_object();
-  report_unknown_fields(ctx, kUnknownLlmTransportField, path, fields, kTransportFields, "judge llm.transport");
+  report_unknown_fields(ctx, kUnknownLlmTransportField, path, fields, rules::kTransportKeysSorted,
+                        "judge llm.transport");
   for (const TransportLimit& limit : kTransportLimits) {
     const json::JsonValue* v = member(fields, limit.key);
-    if (v != nullptr && !is_unsigned_in(*v, limit.minimum, limit.maximum)) push_finding(ctx, limit.finding, path);
+    if (v != nullptr && !is_unsigned_in(*v, limit.range)) push_finding(ctx, limit.finding, path);
   }
 }
 
@@ -151,13 +135,8 @@ const FindingRow* base_url_finding(const json::JsonValue* base_url) {
   if (base_url == nullptr || !base_url->is_string()) return &kBaseUrlMissing;
   auto parsed = url::parse_url(base_url->as_string());
   if (!parsed) return &kBaseUrlUnparsed;
-  const url::Url& u = *parsed;
-  const bool has_host = u.host.kind != url::HostKind::none && u.host.kind != url::HostKind::empty;
-  const bool http = u.scheme == "http";
-  if (!has_host || (!http && u.scheme != "https") || !u.username.empty() || !u.password.empty() || u.query ||
-      u.fragment || (http && !url::is_exact_loopback_host(u.host))) {
-    return &kBaseUrlRefused;
-  }
+  // Every broken rule of the endpoint has the one finding.
+  if (rules::base_url_problem(*parsed) != rules::BaseUrlProblem::none) return &kBaseUrlRefused;
   return nullptr;
 }
 
@@ -167,10 +146,12 @@ void check_local(CheckContext& ctx, const std::string& path, const json::JsonVal
     return;
   }
   const json::JsonObject& fields = local.as_object();
-  report_unknown_fields(ctx, kUnknownLlmLocalField, path, fields, kLocalFields, "judge llm.local");
+  report_unknown_fields(ctx, kUnknownLlmLocalField, path, fields, rules::kLocalKeysSorted, "judge llm.local");
   if (const FindingRow* f = base_url_finding(member(fields, "base_url"))) push_finding(ctx, *f, path);
   const json::JsonValue* key_env = member(fields, "api_key_env");
-  if (key_env == nullptr || !is_identifier(*key_env)) push_finding(ctx, kApiKeyEnvInvalid, path);
+  if (key_env == nullptr || !is_string_where(*key_env, rules::is_api_key_env)) {
+    push_finding(ctx, kApiKeyEnvInvalid, path);
+  }
 }
 
 }  // namespace
@@ -186,18 +167,19 @@ void check_llm(CheckContext& ctx, const std::string& path, const json::JsonObjec
     return;
   }
   const json::JsonObject& fields = llm->as_object();
-  report_unknown_fields(ctx, kUnknownLlmField, path, fields, kLlmFields, "judge llm");
+  report_unknown_fields(ctx, kUnknownLlmField, path, fields, rules::kLlmKeysSorted, "judge llm");
   if (fields.empty()) {
     push_finding(ctx, kModelMissing, path);
     return;
   }
-  if (const json::JsonValue* provider = member(fields, "provider"); provider != nullptr && !is_slug(*provider, true)) {
+  const json::JsonValue* provider = member(fields, "provider");
+  if (provider != nullptr && !is_string_where(*provider, rules::is_provider)) {
     push_finding(ctx, kProviderInvalid, path);
   }
   const json::JsonValue* model = member(fields, "model");
   if (model == nullptr || model->is_null()) {
     push_finding(ctx, kModelMissing, path);
-  } else if (!is_model(*model)) {
+  } else if (!is_string_where(*model, rules::is_model)) {
     push_finding(ctx, kModelInvalid, path);
   }
   if (const json::JsonValue* request = member(fields, "request")) check_request(ctx, path, *request);
