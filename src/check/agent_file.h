@@ -2,8 +2,8 @@
 // The check of one agent file: reading, the top-level keys, name,
 // description, from, and the model settings (the legacy model mapping and
 // the ai mapping with their provider options). The remaining fields are
-// checked by agent_session.h. Every finding is reported at the file's path;
-// only a YAML failure carries a span.
+// checked by agent_fields_after_model.h. Every finding is reported at the
+// file's path; only a YAML failure carries a span.
 
 #include <optional>
 #include <span>

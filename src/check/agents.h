@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "check/context.h"
-#include "check/local_mcp.h"
+#include "check/mcp_declarations.h"
 #include "check/section.h"
 
 namespace check {

@@ -12,6 +12,7 @@
 #include "check/context.h"
 #include "check/judge_files.h"
 #include "check/local_mcp.h"
+#include "check/mcp_declarations.h"
 #include "check/package.h"
 #include "check/section.h"
 

@@ -1,10 +1,12 @@
-// The two local MCP file checks and the package MCP policy. Machine-local MCP
-// configuration must not travel with a Recipe; the only binding it may carry
-// points every server at a loopback endpoint.
+// The two local MCP file checks. Machine-local MCP configuration must not
+// travel with a Recipe; the only binding it may carry points every server at a
+// loopback endpoint.
 
 #include "check/local_mcp.h"
 
 #include <array>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "check/findings.h"
@@ -204,39 +206,6 @@ void check_local_mcp_example(CheckContext& ctx) {
   for (std::size_t i = 0; i < items.size(); ++i) {
     check_example_server(ctx, items[i], "servers[" + std::to_string(i) + "]");
   }
-}
-
-std::set<std::string> collect_non_empty_trimmed_strings(const json::JsonArray& items) {
-  std::set<std::string> out;
-  for (const auto& item : items) {
-    if (!item.is_string()) continue;
-    auto trimmed = text::trim_unicode_whitespace(item.as_string());
-    if (!trimmed.empty()) out.emplace(trimmed);
-  }
-  return out;
-}
-
-std::optional<McpPolicy> build_mcp_policy(const PackageFacts& facts) {
-  if (facts.section_object() == nullptr) return std::nullopt;
-  const auto* mcp = facts.section->find("mcp");
-  const auto* servers = mcp == nullptr ? nullptr : mcp->find("servers");
-  if (servers == nullptr || !servers->is_array()) return std::nullopt;
-  McpPolicy policy;
-  for (const auto& item : servers->as_array()) {
-    const auto* id = item.find("id");
-    if (!is_non_blank_string(id)) continue;
-    McpServerPolicy server;
-    if (const auto* tools = item.find("tools")) {
-      if (const auto* include = tools->find("include"); include && include->is_array()) {
-        server.include = collect_non_empty_trimmed_strings(include->as_array());
-      }
-      if (const auto* exclude = tools->find("exclude"); exclude && exclude->is_array()) {
-        server.exclude = collect_non_empty_trimmed_strings(exclude->as_array());
-      }
-    }
-    policy.insert_or_assign(normalize_server_id(text::trim_unicode_whitespace(id->as_string())), std::move(server));
-  }
-  return policy;
 }
 
 }  // namespace check

@@ -1,6 +1,9 @@
 // package.json#vrin.mcp: manifest patterns that must match something, and
 // server declarations whose ids stay unique after normalization and whose
-// tool policies hold exact tool names (include may also hold '*').
+// tool policies hold exact tool names (include may also hold '*'), and the
+// MCP policy those declarations grant.
+
+#include "check/mcp_declarations.h"
 
 #include <array>
 #include <set>
@@ -170,6 +173,17 @@ void check_servers(const json::JsonValue& servers, CheckContext& ctx) {
   }
 }
 
+// The array's string items, trimmed, without the ones empty after trimming.
+std::set<std::string> collect_non_empty_trimmed_strings(const json::JsonArray& items) {
+  std::set<std::string> out;
+  for (const auto& item : items) {
+    if (!item.is_string()) continue;
+    auto trimmed = text::trim_unicode_whitespace(item.as_string());
+    if (!trimmed.empty()) out.emplace(trimmed);
+  }
+  return out;
+}
+
 }  // namespace
 
 void check_mcp_declarations(const json::JsonValue& mcp, CheckContext& ctx) {
@@ -180,6 +194,29 @@ void check_mcp_declarations(const json::JsonValue& mcp, CheckContext& ctx) {
   report_unknown_fields(ctx, kMcpUnknownField, kAt, mcp.as_object(), kMcpFields, "package.json#vrin.mcp");
   if (const auto* manifests = mcp.find("manifests")) check_manifests(*manifests, ctx);
   if (const auto* servers = mcp.find("servers")) check_servers(*servers, ctx);
+}
+
+std::optional<McpPolicy> build_mcp_policy(const PackageFacts& facts) {
+  if (facts.section_object() == nullptr) return std::nullopt;
+  const auto* mcp = facts.section->find("mcp");
+  const auto* servers = mcp == nullptr ? nullptr : mcp->find("servers");
+  if (servers == nullptr || !servers->is_array()) return std::nullopt;
+  McpPolicy policy;
+  for (const auto& item : servers->as_array()) {
+    const auto* id = item.find("id");
+    if (id == nullptr || !is_non_blank_string(*id)) continue;
+    McpServerPolicy server;
+    if (const auto* tools = item.find("tools")) {
+      if (const auto* include = tools->find("include"); include && include->is_array()) {
+        server.include = collect_non_empty_trimmed_strings(include->as_array());
+      }
+      if (const auto* exclude = tools->find("exclude"); exclude && exclude->is_array()) {
+        server.exclude = collect_non_empty_trimmed_strings(exclude->as_array());
+      }
+    }
+    policy.insert_or_assign(normalize_server_id(text::trim_unicode_whitespace(id->as_string())), std::move(server));
+  }
+  return policy;
 }
 
 }  // namespace check

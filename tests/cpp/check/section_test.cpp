@@ -5,6 +5,7 @@
 
 #include "check/extension_modules.h"
 #include "check/local_mcp.h"
+#include "check/mcp_declarations.h"
 #include "check/section.h"
 #include "json/reader.h"
 

@@ -20,7 +20,7 @@ namespace check {
 std::optional<std::string> string_array_error(const json::JsonValue& value);
 
 // Checks the six fields of agent and fills summary's skills, subagents and mcp.
-void check_agent_session_fields(const json::JsonObject& agent, const std::string& path, AgentSummary& summary,
-                                CheckContext& ctx);
+void check_agent_fields_after_model(const json::JsonObject& agent, const std::string& path, AgentSummary& summary,
+                                    CheckContext& ctx);
 
 }  // namespace check

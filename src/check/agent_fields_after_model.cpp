@@ -3,7 +3,7 @@
 // the agent's own MCP selection, and system_instructions. Each field reports
 // its problems and the next field is checked whatever it found.
 
-#include "check/agent_session.h"
+#include "check/agent_fields_after_model.h"
 
 #include <array>
 #include <cmath>
@@ -432,8 +432,8 @@ std::optional<std::string> string_array_error(const json::JsonValue& value) {
   return std::nullopt;
 }
 
-void check_agent_session_fields(const json::JsonObject& agent, const std::string& path, AgentSummary& summary,
-                                CheckContext& ctx) {
+void check_agent_fields_after_model(const json::JsonObject& agent, const std::string& path, AgentSummary& summary,
+                                    CheckContext& ctx) {
   if (auto it = agent.find("session"); it != agent.end()) check_session(it->second, path, ctx);
   check_tools(agent, path, ctx);
   if (auto it = agent.find("mcp"); it != agent.end()) summary.mcp = check_mcp(it->second, path, ctx);
