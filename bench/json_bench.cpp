@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench_driver.h"
-#include "host/records.h"
+#include "records/records.h"
 
 using bench::measure;
 
@@ -24,22 +24,22 @@ int main(int argc, char** argv) {
   const std::string text = bench::read_file(argv[1]);
   const int rounds = std::atoi(argv[2]);
 
-  auto first = host::read_recipe_files_json(text);
+  auto first = records::read_recipe_files_json(text);
   if (!first) {
     std::fprintf(stderr, "%s\n", first.error().c_str());
     return 1;
   }
   std::size_t sink = 0;
-  measure("read", rounds, [&] { sink += host::read_recipe_files_json(text)->files.size(); });
+  measure("read", rounds, [&] { sink += records::read_recipe_files_json(text)->files.size(); });
   measure("write", rounds, [&] {
     std::string out;
-    host::write_recipe_files_json(out, *first);
+    records::write_recipe_files_json(out, *first);
     sink += out.size();
   });
   measure("read+write", rounds, [&] {
-    auto files = host::read_recipe_files_json(text);
+    auto files = records::read_recipe_files_json(text);
     std::string out;
-    host::write_recipe_files_json(out, *files);
+    records::write_recipe_files_json(out, *files);
     sink += out.size();
   });
   return sink == 0 ? 1 : 0;

@@ -5,15 +5,15 @@
 
 #include "check/check.h"
 #include "fuzz_support.h"
-#include "host/records.h"
+#include "records/records.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  auto snapshot = host::read_recipe_files_json(fuzz::as_text(data, size));
+  auto snapshot = records::read_recipe_files_json(fuzz::as_text(data, size));
   if (!snapshot) return 0;
   std::string first;
-  host::write_check_report_json(first, check::check_recipe(*snapshot));
+  records::write_check_report_json(first, check::check_recipe(*snapshot));
   std::string second;
-  host::write_check_report_json(second, check::check_recipe(std::move(*snapshot)));
+  records::write_check_report_json(second, check::check_recipe(std::move(*snapshot)));
   fuzz::expect_same(first, second, "check report");
   return 0;
 }

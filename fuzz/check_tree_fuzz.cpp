@@ -9,9 +9,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::TreeInput input = fuzz::read_tree(fuzz::as_text(data, size));
   std::string first;
-  host::write_check_report_json(first, check::check_recipe(input.files));
+  records::write_check_report_json(first, check::check_recipe(input.files));
   std::string second;
-  host::write_check_report_json(second, check::check_recipe(std::move(input.files)));
+  records::write_check_report_json(second, check::check_recipe(std::move(input.files)));
   fuzz::expect_same(first, second, "check report");
   return 0;
 }

@@ -22,9 +22,9 @@
 #include <string>
 #include <string_view>
 
-#include "host/records.h"
 #include "json/value.h"
 #include "json/writer.h"
+#include "records/records.h"
 #include "yaml/reader.h"
 #include "yaml/writer.h"
 
@@ -48,7 +48,7 @@ inline yaml::YamlParseOptions yaml_options_with_small_budgets() {
 
 struct TreeInput {
   std::string_view extra;
-  host::RecipeFiles files;
+  records::RecipeFiles files;
 };
 
 inline std::string_view as_text(const std::uint8_t* data, std::size_t size) {

@@ -15,11 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string slug(input.extra.substr(0, line_feed));
   std::optional<std::string> name;
   if (line_feed != std::string_view::npos) name.emplace(input.extra.substr(line_feed + 1));
-  auto outcome = [&](host::RecipeFiles files) {
+  auto outcome = [&](records::RecipeFiles files) {
     auto renamed = templates::ensure_identity(std::move(files), slug, name);
     if (!renamed) return "error: " + renamed.error();
     std::string out;
-    host::write_recipe_files_json(out, *renamed);
+    records::write_recipe_files_json(out, *renamed);
     return out;
   };
   const std::string first = outcome(input.files);

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "host/records.h"
 #include "json/reader.h"
 #include "json/writer.h"
+#include "records/records.h"
 #include "template/manifest.h"
 
 namespace {
@@ -42,11 +42,11 @@ void value_round_trip(std::string_view input) {
 }
 
 void snapshot_round_trip(std::string_view input) {
-  auto files = host::read_recipe_files_json(input);
+  auto files = records::read_recipe_files_json(input);
   if (!files) return;
   std::string written;
-  host::write_recipe_files_json(written, *files);
-  auto again = host::read_recipe_files_json(written);
+  records::write_recipe_files_json(written, *files);
+  auto again = records::read_recipe_files_json(written);
   if (!again || !(*again == *files)) {
     std::fprintf(stderr, "written snapshot does not read back to the same records\n");
     std::abort();
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input = fuzz::as_text(data, size);
   value_round_trip(input);
   snapshot_round_trip(input);
-  (void)host::read_judge_source_list_json(input);
+  (void)records::read_judge_source_list_json(input);
   variables_round_trip(input);
   return 0;
 }

@@ -9,9 +9,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::TreeInput input = fuzz::read_tree(fuzz::as_text(data, size));
-  std::vector<host::JudgeSource> sources;
+  std::vector<records::JudgeSource> sources;
   for (auto& file : input.files.files) sources.push_back({std::move(file.path), file.content.value_or("")});
-  auto outcome = [](std::vector<host::JudgeSource> list) {
+  auto outcome = [](std::vector<records::JudgeSource> list) {
     auto parsed = judges::parse_judge_definitions(std::move(list));
     if (!parsed) return "error: " + parsed.error();
     std::string out;

@@ -11,11 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::TreeInput input = fuzz::read_tree(fuzz::as_text(data, size));
   auto values = templates::read_resolved_variables_json(input.extra);
   templates::ResolvedVariables variables = values ? std::move(*values) : templates::ResolvedVariables{};
-  auto outcome = [&](host::RecipeFiles files) {
+  auto outcome = [&](records::RecipeFiles files) {
     auto rendered = templates::render_template(std::move(files), variables, fuzz::kByteBudget);
     if (!rendered) return "error: " + rendered.error();
     std::string out;
-    host::write_recipe_files_json(out, *rendered);
+    records::write_recipe_files_json(out, *rendered);
     return out;
   };
   const std::string first = outcome(input.files);

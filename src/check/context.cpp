@@ -51,7 +51,7 @@ std::vector<std::string> ancestor_directories(std::string_view path) {
   return out;
 }
 
-CheckContext build_check_context(const host::RecipeFiles& snapshot) {
+CheckContext build_check_context(const records::RecipeFiles& snapshot) {
   CheckContext ctx;
   DirectoryTreeBuilder tree;
   for (const auto& file : snapshot.files) {
@@ -72,18 +72,18 @@ CheckContext build_check_context(const host::RecipeFiles& snapshot) {
   return ctx;
 }
 
-void push_diagnostic(CheckContext& ctx, std::string_view code, std::string_view path, std::optional<host::Span> span,
+void push_diagnostic(CheckContext& ctx, std::string_view code, std::string_view path, std::optional<records::Span> span,
                      std::string message, std::optional<std::string_view> help) {
   if (diagnostics_full(ctx)) return leave_out_findings(ctx, 1);
-  push_diagnostic(ctx, host::Diagnostic{std::string(code), std::string(path), span, std::move(message),
-                                        help ? std::optional<std::string>(*help) : std::nullopt});
+  push_diagnostic(ctx, records::Diagnostic{std::string(code), std::string(path), span, std::move(message),
+                                           help ? std::optional<std::string>(*help) : std::nullopt});
 }
 
-void push_diagnostic(CheckContext& ctx, host::Diagnostic d) {
+void push_diagnostic(CheckContext& ctx, records::Diagnostic d) {
   if (diagnostics_full(ctx)) return leave_out_findings(ctx, 1);
   // The finding that would pass the text bound is the first left out: the
   // list keeps its order and only ever loses its tail.
-  const std::size_t size = host::diagnostic_json_size(d);
+  const std::size_t size = records::diagnostic_json_size(d);
   if (size > ctx.diagnostic_limits.max_text_bytes - ctx.diagnostic_text_bytes) return leave_out_findings(ctx, 1);
   ctx.diagnostic_text_bytes += size;
   ctx.diagnostics.push_back(std::move(d));
@@ -139,12 +139,12 @@ std::optional<std::pair<std::uint64_t, std::string_view>> number_after_word(std:
   return std::pair{value, rest.substr(digits)};
 }
 
-std::optional<host::Span> yaml_failure_span(std::string_view failure_text) {
+std::optional<records::Span> yaml_failure_span(std::string_view failure_text) {
   auto line = number_after_word(failure_text, "line");
   if (!line) return std::nullopt;
   auto column = number_after_word(line->second, "column");
   if (!column) return std::nullopt;
-  return host::Span{line->first, column->first};
+  return records::Span{line->first, column->first};
 }
 
 std::optional<std::string> trimmed_string_field(const json::JsonObject& mapping, const std::string& key) {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "check/snapshot_tree.h"
-#include "host/records.h"
 #include "json/value.h"
+#include "records/records.h"
 
 namespace check {
 
@@ -40,7 +40,7 @@ struct CheckContext {
   CheckContext(const CheckContext&) = delete;
   CheckContext& operator=(const CheckContext&) = delete;
 
-  std::vector<host::Diagnostic> diagnostics;
+  std::vector<records::Diagnostic> diagnostics;
   DiagnosticLimits diagnostic_limits;
   std::size_t diagnostic_text_bytes = 0;  // JSON text of diagnostics so far
   std::uint64_t left_out_findings = 0;     // counted once a bound was reached
@@ -52,16 +52,16 @@ struct CheckContext {
 
 // Builds the context of a snapshot (paths normalized, empty paths ignored,
 // later files replace earlier ones, ancestors added to directories).
-CheckContext build_check_context(const host::RecipeFiles& snapshot);
+CheckContext build_check_context(const records::RecipeFiles& snapshot);
 
 // Appends one finding; once the report is full it is only counted. The texts
 // are copied only when the finding is kept, so a long path given to many
 // findings past the bound costs nothing.
-void push_diagnostic(CheckContext& ctx, std::string_view code, std::string_view path, std::optional<host::Span> span,
+void push_diagnostic(CheckContext& ctx, std::string_view code, std::string_view path, std::optional<records::Span> span,
                      std::string message, std::optional<std::string_view> help);
 // The same for a finding already worded (push_finding words one only when
 // the report is not full).
-void push_diagnostic(CheckContext& ctx, host::Diagnostic diagnostic);
+void push_diagnostic(CheckContext& ctx, records::Diagnostic diagnostic);
 // True once every further finding is left out. A step about to word many
 // findings asks first and counts them with leave_out_findings instead.
 bool diagnostics_full(const CheckContext& ctx);
@@ -85,6 +85,6 @@ std::optional<std::string> trimmed_string_field(const json::JsonObject& mapping,
 
 // The span of a YAML failure text: the number after "line", then the number
 // after the following "column".
-std::optional<host::Span> yaml_failure_span(std::string_view failure_text);
+std::optional<records::Span> yaml_failure_span(std::string_view failure_text);
 
 }  // namespace check

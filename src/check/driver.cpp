@@ -69,10 +69,10 @@ void check_package(CheckContext& ctx, std::map<std::string, std::uint64_t>& reso
 
 }  // namespace
 
-host::CheckReport check_recipe(host::RecipeFiles snapshot) {
+records::CheckReport check_recipe(records::RecipeFiles snapshot) {
   CheckContext ctx = build_check_context(snapshot);
   snapshot = {};
-  host::CheckReport report;
+  records::CheckReport report;
   check_package(ctx, report.resources);
   if (std::uint64_t judges = check_judge_files(ctx); judges > 0) report.resources["judges"] = judges;
   // A capped list ends with its notice, so left-out findings keep the

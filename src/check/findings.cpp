@@ -21,16 +21,16 @@ std::string fill_form(std::string_view form, const std::string_view*& value, con
 
 }  // namespace
 
-host::Diagnostic word_finding(const FindingRow& row, std::string_view path, std::optional<host::Span> span,
-                              std::initializer_list<std::string_view> values) {
+records::Diagnostic word_finding(const FindingRow& row, std::string_view path, std::optional<records::Span> span,
+                                 std::initializer_list<std::string_view> values) {
   const std::string_view* value = values.begin();
   std::string message = fill_form(row.message_form, value, values.end());
   std::optional<std::string> help;
   if (!row.help.empty()) help = fill_form(row.help, value, values.end());
-  return host::Diagnostic{std::string(row.code), std::string(path), span, std::move(message), std::move(help)};
+  return records::Diagnostic{std::string(row.code), std::string(path), span, std::move(message), std::move(help)};
 }
 
-void push_finding(CheckContext& ctx, const FindingRow& row, std::string_view path, std::optional<host::Span> span,
+void push_finding(CheckContext& ctx, const FindingRow& row, std::string_view path, std::optional<records::Span> span,
                   std::initializer_list<std::string_view> values) {
   if (diagnostics_full(ctx)) return leave_out_findings(ctx, 1);
   push_diagnostic(ctx, word_finding(row, path, span, values));

@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "check/context.h"
-#include "host/records.h"
 #include "json/value.h"
+#include "records/records.h"
 
 namespace check {
 
@@ -31,7 +31,7 @@ struct FindingRow {
 
 // Appends one finding. The message and help are worded only when the report
 // keeps the finding; past its bound the finding is only counted.
-void push_finding(CheckContext& ctx, const FindingRow& row, std::string_view path, std::optional<host::Span> span,
+void push_finding(CheckContext& ctx, const FindingRow& row, std::string_view path, std::optional<records::Span> span,
                   std::initializer_list<std::string_view> values = {});
 inline void push_finding(CheckContext& ctx, const FindingRow& row, std::string_view path,
                          std::initializer_list<std::string_view> values = {}) {
@@ -39,8 +39,8 @@ inline void push_finding(CheckContext& ctx, const FindingRow& row, std::string_v
 }
 
 // The finding of row with its forms filled, whether or not a report keeps it.
-host::Diagnostic word_finding(const FindingRow& row, std::string_view path, std::optional<host::Span> span,
-                              std::initializer_list<std::string_view> values);
+records::Diagnostic word_finding(const FindingRow& row, std::string_view path, std::optional<records::Span> span,
+                                 std::initializer_list<std::string_view> values);
 
 // One finding of row per key of mapping outside allowed, in the mapping's
 // key order. The forms' values are the subject when one is given, the key,

@@ -187,8 +187,8 @@ void check_local_mcp_example(CheckContext& ctx) {
   auto parsed = json::read_json_value(*it->second);
   if (!parsed) {
     const auto& error = parsed.error();
-    std::optional<host::Span> span;
-    if (error.line != 0) span = host::Span{error.line, error.column};
+    std::optional<records::Span> span;
+    if (error.line != 0) span = records::Span{error.line, error.column};
     push_finding(ctx, kExampleMalformed, kExamplePath, span, {json::json_error_text(error)});
     return;
   }

@@ -16,9 +16,9 @@
 #include "check/check.h"
 #include "host/py_binding.h"
 #include "host/py_errors.h"
-#include "host/records.h"
 #include "judges/parse.h"
 #include "judges/schema.h"
+#include "records/records.h"
 #include "template/identity.h"
 #include "template/manifest.h"
 #include "template/render.h"
@@ -79,10 +79,10 @@ PyObject* host_call(const host::Signature& signature, PyObject* const* args, Py_
 
 PyObject* check_recipe_files_json(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   return host_call<Texts1>(kCheckSignature, args, nargs, kwnames, [](const Texts1& text, std::string& out) {
-    auto snapshot = host::read_recipe_files_json(*text[0]);
+    auto snapshot = records::read_recipe_files_json(*text[0]);
     if (!snapshot) return fail("invalid recipe snapshot: ", snapshot.error());
-    host::CheckReport report = without_lock([&] { return check::check_recipe(std::move(*snapshot)); });
-    host::write_check_report_json(out, report);
+    records::CheckReport report = without_lock([&] { return check::check_recipe(std::move(*snapshot)); });
+    records::write_check_report_json(out, report);
     return true;
   });
 }
@@ -114,35 +114,35 @@ PyObject* resolve_template_variables_json(PyObject*, PyObject* const* args, Py_s
 
 PyObject* render_template_json(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   return host_call<Texts2>(kRenderSignature, args, nargs, kwnames, [](const Texts2& text, std::string& out) {
-    auto snapshot = host::read_recipe_files_json(*text[0]);
+    auto snapshot = records::read_recipe_files_json(*text[0]);
     if (!snapshot) return fail("invalid template snapshot: ", snapshot.error());
     auto variables = templates::read_resolved_variables_json(*text[1]);
     if (!variables) return fail("invalid variables: ", variables.error());
     auto rendered =
         without_lock([&] { return templates::render_template(std::move(*snapshot), std::move(*variables)); });
     if (!rendered) return fail("", rendered.error());
-    host::write_recipe_files_json(out, *rendered);
+    records::write_recipe_files_json(out, *rendered);
     return true;
   });
 }
 
 PyObject* ensure_identity_json(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   return host_call<Texts3>(kIdentitySignature, args, nargs, kwnames, [](const Texts3& text, std::string& out) {
-    auto snapshot = host::read_recipe_files_json(*text[0]);
+    auto snapshot = records::read_recipe_files_json(*text[0]);
     if (!snapshot) return fail("invalid recipe snapshot: ", snapshot.error());
     // An omitted name and None both give the rewrite no name.
     std::optional<std::string> name;
     if (text[2]) name.emplace(*text[2]);
     auto renamed = templates::ensure_identity(std::move(*snapshot), std::string(*text[1]), name);
     if (!renamed) return fail("", renamed.error());
-    host::write_recipe_files_json(out, *renamed);
+    records::write_recipe_files_json(out, *renamed);
     return true;
   });
 }
 
 PyObject* parse_judge_definitions_json(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   return host_call<Texts1>(kJudgesSignature, args, nargs, kwnames, [](const Texts1& text, std::string& out) {
-    auto sources = host::read_judge_source_list_json(*text[0]);
+    auto sources = records::read_judge_source_list_json(*text[0]);
     if (!sources) return fail("invalid judge sources: ", sources.error());
     auto parsed = without_lock([&] { return judges::parse_judge_definitions(std::move(*sources)); });
     if (!parsed) return fail("", parsed.error());

@@ -2,7 +2,7 @@
 // Reading JSON text (RFC 8259) into a JsonValue, with the reader's failure
 // messages and positions. Readers that build records in one pass, without a
 // tree, use the pull scanner behind it (json/scanner.h), as the boundary
-// records do (src/host/records.h).
+// records do (src/records/records.h).
 
 #include <cstdint>
 #include <string>

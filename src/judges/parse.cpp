@@ -172,7 +172,7 @@ text::Result<JudgeDefinition> normalize_judge_definition(JudgeDefinition d, std:
   return d;
 }
 
-text::Result<std::vector<ParsedJudge>> parse_judge_definitions(std::vector<host::JudgeSource> sources) {
+text::Result<std::vector<ParsedJudge>> parse_judge_definitions(std::vector<records::JudgeSource> sources) {
   // Path order; sources with the same path keep the order they came in. The
   // position breaks ties instead of std::stable_sort, whose libstdc++ 12 form
   // calls the deprecated get_temporary_buffer (clang warns at our call).
@@ -187,7 +187,7 @@ text::Result<std::vector<ParsedJudge>> parse_judge_definitions(std::vector<host:
   parsed.reserve(sources.size());
   regex::GatePatternChecker patterns;
   for (std::size_t index : order) {
-    host::JudgeSource& source = sources[index];
+    records::JudgeSource& source = sources[index];
     auto definition = read_judge_definition_yaml(source.content, options);
     if (!definition) {
       return text::unexpected("parsing judge YAML " + source.path + ": " +

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "host/records.h"
 #include "json/value.h"
 #include "judges/records.h"
+#include "records/records.h"
 #include "regex/gate_pattern.h"
 #include "text/result.h"
 
@@ -21,7 +21,7 @@ struct ParsedJudge {
   JudgeDefinition definition;
 };
 
-text::Result<std::vector<ParsedJudge>> parse_judge_definitions(std::vector<host::JudgeSource> sources);
+text::Result<std::vector<ParsedJudge>> parse_judge_definitions(std::vector<records::JudgeSource> sources);
 // A JSON array of ParsedJudge objects, compact.
 void write_parsed_judges_json(std::string& out, const std::vector<ParsedJudge>& judges);
 void write_parsed_judge_json(std::string& out, const ParsedJudge& judge);

@@ -90,7 +90,7 @@ std::string indented_json(const json::JsonValue& value) {
   return out;
 }
 
-text::Result<void> rename_package_json(host::RecipeFile& file, const std::string& slug) {
+text::Result<void> rename_package_json(records::RecipeFile& file, const std::string& slug) {
   if (!file.content) return text::unexpected("package.json was not read");
   auto package = read_json_object(*file.content);
   if (!package) return text::unexpected("parsing package.json: " + json::json_error_text(package.error()));
@@ -100,7 +100,7 @@ text::Result<void> rename_package_json(host::RecipeFile& file, const std::string
 
 // A lockfile names the package at its top and, when it has one, in the root
 // entry of `packages` (the key "").
-text::Result<void> rename_lockfile(host::RecipeFile& file, const std::string& slug) {
+text::Result<void> rename_lockfile(records::RecipeFile& file, const std::string& slug) {
   if (!file.content) return text::unexpected(file.path + " was not read");
   auto lock = read_json_object(*file.content);
   if (!lock) return text::unexpected("parsing " + file.path + ": " + json::json_error_text(lock.error()));
@@ -136,8 +136,8 @@ text::Result<std::string> write_manifest(const json::JsonValue& manifest) {
 
 }  // namespace
 
-text::Result<host::RecipeFiles> ensure_identity(host::RecipeFiles snapshot, const std::string& slug,
-                                                const std::optional<std::string>& name) {
+text::Result<records::RecipeFiles> ensure_identity(records::RecipeFiles snapshot, const std::string& slug,
+                                                   const std::optional<std::string>& name) {
   if (!is_slug(slug)) return text::unexpected("invalid Runtime slug");
   if (auto ok = check_output_paths(snapshot); !ok) return text::unexpected(ok.error());
   std::string target = std::string(kManifestFolder) + slug + ".yaml";
@@ -153,7 +153,7 @@ text::Result<host::RecipeFiles> ensure_identity(host::RecipeFiles snapshot, cons
   // Without a Runtime manifest there is no identity to enforce.
   if (manifest_index == snapshot.files.size()) return snapshot;
 
-  host::RecipeFile& manifest_file = snapshot.files[manifest_index];
+  records::RecipeFile& manifest_file = snapshot.files[manifest_index];
   if (!manifest_file.content) return text::unexpected("Runtime manifest was not read");
   const std::string& source = *manifest_file.content;
   auto manifest = yaml::read_yaml_mapping(source, yaml::default_yaml_options());
@@ -176,7 +176,7 @@ text::Result<host::RecipeFiles> ensure_identity(host::RecipeFiles snapshot, cons
   // Files are visited in snapshot order, so of two broken files the first
   // listed is reported.
   for (std::size_t i = 0; i < snapshot.files.size(); ++i) {
-    host::RecipeFile& file = snapshot.files[i];
+    records::RecipeFile& file = snapshot.files[i];
     text::Result<void> done;
     if (i == manifest_index) {
       file.path = target;

@@ -5,12 +5,12 @@
 #include <optional>
 #include <string>
 
-#include "host/records.h"
+#include "records/records.h"
 #include "text/result.h"
 
 namespace templates {
 
-text::Result<host::RecipeFiles> ensure_identity(host::RecipeFiles snapshot, const std::string& slug,
-                                                const std::optional<std::string>& name);
+text::Result<records::RecipeFiles> ensure_identity(records::RecipeFiles snapshot, const std::string& slug,
+                                                   const std::optional<std::string>& name);
 
 }  // namespace templates

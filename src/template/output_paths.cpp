@@ -145,7 +145,7 @@ text::Result<void> check_output_path(std::string_view path) {
   return text::unexpected(std::move(message));
 }
 
-text::Result<void> check_output_paths(const host::RecipeFiles& snapshot) {
+text::Result<void> check_output_paths(const records::RecipeFiles& snapshot) {
   auto collision = [](std::string_view path) {
     std::string message = "file/directory collision at '";
     message.append(path);

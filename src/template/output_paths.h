@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "host/records.h"
+#include "records/records.h"
 #include "text/result.h"
 
 namespace templates {
@@ -14,6 +14,6 @@ text::Result<void> check_output_path(std::string_view path);
 
 // Every file and directory path meets the rule, no two files share a path, and
 // no file path is also a declared directory or an ancestor of another path.
-text::Result<void> check_output_paths(const host::RecipeFiles& snapshot);
+text::Result<void> check_output_paths(const records::RecipeFiles& snapshot);
 
 }  // namespace templates

@@ -23,7 +23,7 @@ bool is_template_file(std::string_view relative) {
 }
 
 // The files and directories the template is made of: those under the prefix.
-std::string_view choose_prefix(const host::RecipeFiles& snapshot) {
+std::string_view choose_prefix(const records::RecipeFiles& snapshot) {
   for (const auto& file : snapshot.files) {
     if (file.path == kManifestPath) return kTemplatePrefix;
   }
@@ -32,8 +32,8 @@ std::string_view choose_prefix(const host::RecipeFiles& snapshot) {
 
 }  // namespace
 
-text::Result<host::RecipeFiles> render_template(host::RecipeFiles snapshot, ResolvedVariables values,
-                                                std::size_t max_placeholder_output) {
+text::Result<records::RecipeFiles> render_template(records::RecipeFiles snapshot, ResolvedVariables values,
+                                                   std::size_t max_placeholder_output) {
   PlaceholderBudget budget{max_placeholder_output};
   const std::string_view prefix = choose_prefix(snapshot);
   if (!prefix.empty()) {
@@ -44,13 +44,13 @@ text::Result<host::RecipeFiles> render_template(host::RecipeFiles snapshot, Reso
     }
   }
 
-  host::RecipeFiles result;
+  records::RecipeFiles result;
   for (auto& file : snapshot.files) {
     if (!file.path.starts_with(prefix)) continue;
     const std::string_view relative = std::string_view(file.path).substr(prefix.size());
     auto path = render_placeholders(relative, values, budget);
     if (!path) return text::unexpected(std::move(path.error()));
-    host::RecipeFile out;
+    records::RecipeFile out;
     if (is_template_file(relative)) {
       if (!file.content) return text::unexpected(file.path + " was not read, so it cannot be rendered");
       if (is_template_file(*path)) path->resize(path->size() - kTemplateSuffix.size());

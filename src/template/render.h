@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "host/records.h"
+#include "records/records.h"
 #include "template/manifest.h"
 #include "template/placeholders.h"
 
@@ -11,7 +11,7 @@ namespace templates {
 
 // Paths and contents share one budget of max_placeholder_output bytes of
 // replacements.
-text::Result<host::RecipeFiles> render_template(host::RecipeFiles snapshot, ResolvedVariables values,
-                                                std::size_t max_placeholder_output = kMaxPlaceholderOutput);
+text::Result<records::RecipeFiles> render_template(records::RecipeFiles snapshot, ResolvedVariables values,
+                                                   std::size_t max_placeholder_output = kMaxPlaceholderOutput);
 
 }  // namespace templates

@@ -13,7 +13,7 @@ namespace {
 using Names = std::set<std::string>;
 
 CheckContext context_with(const std::string& path, const std::string& content) {
-  host::RecipeFiles snapshot;
+  records::RecipeFiles snapshot;
   snapshot.files = {{path, content}};
   return build_check_context(snapshot);
 }
@@ -99,7 +99,7 @@ TEST(ModelReference, Rows) {
 }
 
 TEST(CollectSkillFiles, StopsAtTheFirstSkillFileOfABranch) {
-  host::RecipeFiles snapshot;
+  records::RecipeFiles snapshot;
   // A SKILL.md that is also a directory is a skill file; a directory of
   // that name alone is walked like any other.
   snapshot.files = {{"s/SKILL.md", ""},   {"t/a/SKILL.md", ""},          {"t/a/b/SKILL.md", ""},

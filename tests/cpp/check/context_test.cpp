@@ -38,7 +38,7 @@ TEST(AncestorDirectories, Rows) {
 }
 
 TEST(BuildCheckContext, NormalizesMergesAndCollectsDirectories) {
-  host::RecipeFiles snapshot;
+  records::RecipeFiles snapshot;
   snapshot.files = {{" ./agents/a.yaml", "first"}, {"agents\\a.yaml", "second"}, {"./", "ignored"},
                     {"x/y/z.yaml", std::nullopt}};
   snapshot.directories = {"d/e", "/", "./d/"};
@@ -52,7 +52,7 @@ TEST(BuildCheckContext, NormalizesMergesAndCollectsDirectories) {
 
 TEST(BuildCheckContext, AncestorsOfOverlappingPathsAreAllThere) {
   // Later paths reuse directories that earlier ones brought, at every depth.
-  host::RecipeFiles snapshot;
+  records::RecipeFiles snapshot;
   snapshot.files = {{"a/b/c/x", ""}, {"a/b/y", ""}, {"a//z", ""}, {"a/b/c/d/e/f", ""}, {"q/r", ""}};
   snapshot.directories = {"a/b", "a/b/c/d/g", "q/r/s/t"};
   CheckContext ctx = build_check_context(snapshot);
@@ -62,7 +62,7 @@ TEST(BuildCheckContext, AncestorsOfOverlappingPathsAreAllThere) {
 
 TEST(BuildCheckContext, DirectoriesStayReadableAfterTheContextMoves) {
   // The directory set refers into the file keys and the declared paths.
-  host::RecipeFiles snapshot;
+  records::RecipeFiles snapshot;
   snapshot.files = {{"a/b/c.yaml", ""}, {"long-directory-name-beyond-small-strings/x", ""}};
   snapshot.directories = {"declared-directory-name-beyond-small-strings/y"};
   CheckContext moved = build_check_context(snapshot);
@@ -74,7 +74,7 @@ TEST(BuildCheckContext, DirectoriesStayReadableAfterTheContextMoves) {
 }
 
 TEST(FilesInDirectory, OnlyDirectChildrenInOrder) {
-  host::RecipeFiles snapshot;
+  records::RecipeFiles snapshot;
   snapshot.files = {{"agents/b.yaml", ""}, {"agents/a.yml", ""}, {"agents/sub/c.yaml", ""},
                     {"agents-x/d.yaml", ""}, {"agentsz", ""}, {"agents.yaml", ""}};
   CheckContext ctx = build_check_context(snapshot);
@@ -111,7 +111,7 @@ TEST(NumberAfterWord, Rows) {
 }
 
 TEST(YamlFailureSpan, Rows) {
-  EXPECT_EQ(yaml_failure_span("error: line 12 column 7: bad\n  snippet"), (host::Span{12, 7}));
+  EXPECT_EQ(yaml_failure_span("error: line 12 column 7: bad\n  snippet"), (records::Span{12, 7}));
   EXPECT_EQ(yaml_failure_span("line x, line 12 column 7"), std::nullopt);
   EXPECT_EQ(yaml_failure_span("line 12 and nothing after"), std::nullopt);
   // The column is looked for only after the line number.
@@ -120,13 +120,13 @@ TEST(YamlFailureSpan, Rows) {
 
 TEST(PushDiagnostic, StoresTextsUnchangedAndKeepsDuplicates) {
   CheckContext ctx;
-  push_diagnostic(ctx, "c.x", "p", host::Span{1, 2}, " m ", std::nullopt);
-  push_diagnostic(ctx, "c.x", "p", host::Span{1, 2}, " m ", std::nullopt);
+  push_diagnostic(ctx, "c.x", "p", records::Span{1, 2}, " m ", std::nullopt);
+  push_diagnostic(ctx, "c.x", "p", records::Span{1, 2}, " m ", std::nullopt);
   push_diagnostic(ctx, "c.y", "agents/a.yaml", std::nullopt, "msg", "h");
   ASSERT_EQ(ctx.diagnostics.size(), 3u);
   EXPECT_EQ(ctx.diagnostics[0], ctx.diagnostics[1]);
   EXPECT_EQ(ctx.diagnostics[0].message, " m ");
-  EXPECT_EQ(ctx.diagnostics[2], (host::Diagnostic{"c.y", "agents/a.yaml", std::nullopt, "msg", "h"}));
+  EXPECT_EQ(ctx.diagnostics[2], (records::Diagnostic{"c.y", "agents/a.yaml", std::nullopt, "msg", "h"}));
 }
 
 // A context whose report holds at most `count` findings and `bytes` of their
@@ -155,15 +155,15 @@ TEST(PushDiagnostic, PastTheCountBoundFindingsAreCountedAndNoticedOnce) {
   EXPECT_EQ(messages(ctx)[0], "a");
   EXPECT_EQ(messages(ctx)[1], "b");
   EXPECT_EQ(ctx.diagnostics[2],
-            (host::Diagnostic{"recipe.diagnostics_truncated", "recipe", std::nullopt,
-                              "Recipe check left out 7 further findings once the report reached its limit of 2 "
-                              "diagnostics or 1048576 bytes of diagnostic text",
-                              "fix the reported problems and check again"}));
+            (records::Diagnostic{"recipe.diagnostics_truncated", "recipe", std::nullopt,
+                                 "Recipe check left out 7 further findings once the report reached its limit of 2 "
+                                 "diagnostics or 1048576 bytes of diagnostic text",
+                                 "fix the reported problems and check again"}));
 }
 
 TEST(PushDiagnostic, TheFindingThatPassesTheTextBoundEndsTheList) {
-  const host::Diagnostic small{"c.x", "p", std::nullopt, "m", std::nullopt};
-  const std::size_t size = host::diagnostic_json_size(small);
+  const records::Diagnostic small{"c.x", "p", std::nullopt, "m", std::nullopt};
+  const std::size_t size = records::diagnostic_json_size(small);
   // Room for exactly two small findings: a large one in between is left out,
   // and so is every later one, however small, so the list only loses a tail.
   CheckContext ctx = limited_context(100, 2 * size);
@@ -184,7 +184,7 @@ TEST(PushDiagnostic, TheFindingThatPassesTheTextBoundEndsTheList) {
 TEST(PushDiagnostic, TextBoundCountsTheWrittenForm) {
   // Control characters take six bytes each in the report, so a message of
   // ten of them does not fit where ten letters would.
-  const std::size_t letters = host::diagnostic_json_size({"c", "p", std::nullopt, "aaaaaaaaaa", std::nullopt});
+  const std::size_t letters = records::diagnostic_json_size({"c", "p", std::nullopt, "aaaaaaaaaa", std::nullopt});
   CheckContext ctx = limited_context(100, letters + 10);
   push_diagnostic(ctx, "c", "p", std::nullopt, std::string(10, '\x01'), std::nullopt);
   EXPECT_TRUE(ctx.diagnostics.empty());

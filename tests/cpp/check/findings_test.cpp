@@ -31,9 +31,9 @@ TEST(PushFinding, FillsMessageThenHelpInOrder) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.row.message_form);
     CheckContext ctx;
-    push_finding(ctx, r.row, "p", host::Span{2, 3}, r.values);
+    push_finding(ctx, r.row, "p", records::Span{2, 3}, r.values);
     ASSERT_EQ(ctx.diagnostics.size(), 1u);
-    EXPECT_EQ(ctx.diagnostics[0], (host::Diagnostic{"c.a", "p", host::Span{2, 3}, r.message, r.help}));
+    EXPECT_EQ(ctx.diagnostics[0], (records::Diagnostic{"c.a", "p", records::Span{2, 3}, r.message, r.help}));
   }
 }
 
@@ -56,11 +56,11 @@ TEST(ReportUnknownFields, OneFindingPerKeyOutsideAllowedInKeyOrder) {
   report_unknown_fields(ctx, kWithSubject, "p", mapping, kAllowed, "judge llm");
   report_unknown_fields(ctx, kWithoutSubject, "p", mapping, kAllowed);
   ASSERT_EQ(ctx.diagnostics.size(), 4u);
-  EXPECT_EQ(ctx.diagnostics[0], (host::Diagnostic{"c.u", "p", std::nullopt, "judge llm contains unknown field 'a'",
-                                                   "supported fields: b, c"}));
+  EXPECT_EQ(ctx.diagnostics[0], (records::Diagnostic{"c.u", "p", std::nullopt, "judge llm contains unknown field 'a'",
+                                                     "supported fields: b, c"}));
   EXPECT_EQ(ctx.diagnostics[1].message, "judge llm contains unknown field 'z'");
-  EXPECT_EQ(ctx.diagnostics[2], (host::Diagnostic{"c.v", "p", std::nullopt, "X contains unknown field 'a'",
-                                                   "use b, c"}));
+  EXPECT_EQ(ctx.diagnostics[2],
+            (records::Diagnostic{"c.v", "p", std::nullopt, "X contains unknown field 'a'", "use b, c"}));
   EXPECT_EQ(ctx.diagnostics[3].message, "X contains unknown field 'z'");
 }
 

@@ -191,7 +191,7 @@ TEST(ValidateResourcePattern, Rows) {
 }
 
 TEST(ExpandResourcePattern, Rows) {
-  host::RecipeFiles snapshot;
+  records::RecipeFiles snapshot;
   snapshot.files = {{"agents/a.yaml", ""}, {"agents/b.md", ""}, {"agents/sub/c.yaml", ""}, {"top.yaml", ""}};
   snapshot.directories = {"empty"};
   CheckContext ctx = build_check_context(snapshot);
@@ -222,7 +222,7 @@ TEST(ExpandResourcePattern, AgreesWithMatchingEveryPath) {
                                                            "a?", "**"};
   std::mt19937 rng(11);
   for (int round = 0; round < 300; ++round) {
-    host::RecipeFiles snapshot;
+    records::RecipeFiles snapshot;
     for (int i = static_cast<int>(rng() % 10); i >= 0; --i) {
       std::string path = "a";
       for (int depth = static_cast<int>(rng() % 4); depth > 0; --depth) path += "/" + kNames[rng() % kNames.size()];

@@ -15,7 +15,7 @@ namespace {
 using Paths = std::vector<std::string>;
 
 CheckContext context_of(const Paths& files, const Paths& directories = {}) {
-  host::RecipeFiles snapshot;
+  records::RecipeFiles snapshot;
   for (const auto& f : files) snapshot.files.push_back({f, ""});
   snapshot.directories = directories;
   return build_check_context(snapshot);

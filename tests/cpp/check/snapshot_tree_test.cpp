@@ -36,7 +36,7 @@ TEST(DirectoryTree, MatchesASortedSetOfEveryAncestor) {
     SCOPED_TRACE(round);
     const auto files = random_paths(rng, 1 + static_cast<int>(rng() % 12));
     const auto declared = random_paths(rng, static_cast<int>(rng() % 4));
-    host::RecipeFiles snapshot;
+    records::RecipeFiles snapshot;
     for (const auto& f : files) snapshot.files.push_back({f, ""});
     snapshot.directories = declared;
     const CheckContext ctx = build_check_context(snapshot);
@@ -66,7 +66,7 @@ TEST(DirectoryTree, MatchesASortedSetOfEveryAncestor) {
 }
 
 TEST(PathIndex, ChildrenByNameHeadAndTail) {
-  host::RecipeFiles snapshot;
+  records::RecipeFiles snapshot;
   snapshot.files = {{"d/x.yaml", ""}, {"d/ax.yaml", ""}, {"d/a", ""}, {"d/a/b", ""}, {"d/b.yml", ""}, {"top", ""}};
   snapshot.directories = {"d/ab"};
   const CheckContext ctx = build_check_context(snapshot);
@@ -88,7 +88,7 @@ TEST(PathIndex, ChildrenByNameHeadAndTail) {
 }
 
 TEST(PathIndex, SortedPathsMergeFilesAndDirectoriesOnce) {
-  host::RecipeFiles snapshot;
+  records::RecipeFiles snapshot;
   // "a" is a file and a directory; "a-b" sorts between "a" and "a/x".
   snapshot.files = {{"a", ""}, {"a/x", ""}, {"a-b", ""}, {"b", ""}};
   snapshot.directories = {"a/c", "0"};

@@ -39,8 +39,8 @@ TEST(CheckOutputPath, RefusesWithThePathQuoted) {
   }
 }
 
-host::RecipeFiles snapshot(std::vector<std::string> files, std::vector<std::string> directories = {}) {
-  host::RecipeFiles s;
+records::RecipeFiles snapshot(std::vector<std::string> files, std::vector<std::string> directories = {}) {
+  records::RecipeFiles s;
   for (auto& path : files) s.files.push_back({std::move(path), std::string()});
   s.directories = std::move(directories);
   return s;
@@ -53,7 +53,7 @@ TEST(CheckOutputPaths, AcceptsRepeatedDirectoriesAndUndeclaredParents) {
 
 TEST(CheckOutputPaths, ReportsTheFirstProblem) {
   struct Row {
-    host::RecipeFiles input;
+    records::RecipeFiles input;
     const char* message;
   };
   const Row rows[] = {

@@ -8,8 +8,8 @@
 namespace templates {
 namespace {
 
-using host::RecipeFile;
-using host::RecipeFiles;
+using records::RecipeFile;
+using records::RecipeFiles;
 
 const ResolvedVariables kValues = {{"pkg", std::string("demo")}, {"title", std::string("Demo \"One\"")},
                                    {"on", true}};

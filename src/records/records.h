@@ -12,7 +12,7 @@
 
 #include "text/result.h"
 
-namespace host {
+namespace records {
 
 struct RecipeFile {
   std::string path;
@@ -64,4 +64,4 @@ void write_diagnostic_json(std::string& out, const Diagnostic& d);
 std::size_t diagnostic_json_size(const Diagnostic& d);
 void write_span_json(std::string& out, const Span& s);
 
-}  // namespace host
+}  // namespace records

@@ -1,7 +1,7 @@
 // The boundary records: snapshot and judge-source readers (both record
 // forms, field rules, failure texts with positions) and the compact writers.
 
-#include "host/records.h"
+#include "records/records.h"
 
 #include <gtest/gtest.h>
 
@@ -9,23 +9,23 @@
 
 namespace {
 
-using host::CheckReport;
-using host::Diagnostic;
-using host::RecipeFile;
-using host::RecipeFiles;
-using host::Span;
+using records::CheckReport;
+using records::Diagnostic;
+using records::RecipeFile;
+using records::RecipeFiles;
+using records::Span;
 
 // The failure text, or the snapshot written back.
 std::string snapshot(std::string_view input) {
-  auto r = host::read_recipe_files_json(input);
+  auto r = records::read_recipe_files_json(input);
   if (!r) return r.error();
   std::string out;
-  host::write_recipe_files_json(out, *r);
+  records::write_recipe_files_json(out, *r);
   return out;
 }
 
 std::string sources(std::string_view input) {
-  auto r = host::read_judge_source_list_json(input);
+  auto r = records::read_judge_source_list_json(input);
   if (!r) return r.error();
   std::string out;
   for (const auto& s : *r) out += "(" + s.path + "|" + s.content + ")";
@@ -165,21 +165,21 @@ TEST(RecordWriters, Snapshot) {
   files.files = {RecipeFile{"a/b.md", "x\n\"y\""}, RecipeFile{"c", std::nullopt}};
   files.directories = {"a", "e"};
   std::string out = ">";
-  host::write_recipe_files_json(out, files);
+  records::write_recipe_files_json(out, files);
   EXPECT_EQ(out,
             ">{\"files\":[{\"path\":\"a/b.md\",\"content\":\"x\\n\\\"y\\\"\"},{\"path\":\"c\",\"content\":null}],"
             "\"directories\":[\"a\",\"e\"]}");
   EXPECT_EQ(snapshot(out.substr(1)), out.substr(1));
 
   std::string empty;
-  host::write_recipe_files_json(empty, RecipeFiles{});
+  records::write_recipe_files_json(empty, RecipeFiles{});
   EXPECT_EQ(empty, kEmpty);
 }
 
 TEST(RecordWriters, Report) {
   CheckReport report;
   std::string out;
-  host::write_check_report_json(out, report);
+  records::write_check_report_json(out, report);
   EXPECT_EQ(out, "{\"valid\":true,\"diagnostics\":[]}");
 
   report.valid = false;
@@ -189,7 +189,7 @@ TEST(RecordWriters, Report) {
   };
   report.resources = {{"skills", 2}, {"agents", 0}};
   out.clear();
-  host::write_check_report_json(out, report);
+  records::write_check_report_json(out, report);
   EXPECT_EQ(out,
             "{\"valid\":false,\"diagnostics\":["
             "{\"code\":\"package.manifest_missing\",\"path\":\"package.json\",\"message\":\"no \\\"package.json\\\"\"},"
@@ -208,8 +208,8 @@ TEST(RecordWriters, DiagnosticSizeIsTheWrittenSize) {
   for (const auto& d : rows) {
     SCOPED_TRACE(d.message);
     std::string out = "prefix";
-    host::write_diagnostic_json(out, d);
-    EXPECT_EQ(host::diagnostic_json_size(d), out.size() - 6);
+    records::write_diagnostic_json(out, d);
+    EXPECT_EQ(records::diagnostic_json_size(d), out.size() - 6);
   }
 }
 

@@ -3,7 +3,7 @@
 // compact JSON. A record is read from an object (fields by name, in any
 // order, unknown keys skipped) or from an array (fields by position).
 
-#include "host/records.h"
+#include "records/records.h"
 
 #include <array>
 
@@ -11,7 +11,7 @@
 #include "json/scanner.h"
 #include "json/writer.h"
 
-namespace host {
+namespace records {
 
 namespace {
 
@@ -264,4 +264,4 @@ void write_check_report_json(std::string& out, const CheckReport& report) {
   out.push_back('}');
 }
 
-}  // namespace host
+}  // namespace records
