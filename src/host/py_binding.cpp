@@ -1,5 +1,5 @@
 // Binding of positional and keyword arguments to a Signature, and conversion
-// of a bound argument to its UTF-8 view. All argument errors are TypeError
+// of a bound argument to its UTF-8 text. All argument errors are TypeError
 // with the texts below; keyword names are compared exactly, letter case
 // included.
 
@@ -123,26 +123,62 @@ bool bind_arguments(const Signature& s, PyObject* const* args, Py_ssize_t nargs,
   return true;
 }
 
-std::optional<std::string_view> text_argument(PyObject* value, const char* param) {
+namespace {
+
+// True when every character of the str is ASCII. The method of str itself is
+// asked, so a subclass cannot run code of its own here; the stable ABI has
+// no cheaper way to tell.
+int is_ascii_text(PyObject* value) {
+  PyObject* method = PyObject_GetAttrString(reinterpret_cast<PyObject*>(&PyUnicode_Type), "isascii");
+  if (method == nullptr) return -1;
+  PyObject* answer = PyObject_CallFunctionObjArgs(method, value, nullptr);
+  Py_DECREF(method);
+  if (answer == nullptr) return -1;
+  int ascii = PyObject_IsTrue(answer);
+  Py_DECREF(answer);
+  return ascii;
+}
+
+}  // namespace
+
+std::optional<std::string_view> text_argument(PyObject* value, const char* param, PyObject*& owner) {
   if (!PyUnicode_Check(value)) {
     raise_not_text(value);
     add_note(param);
     return std::nullopt;
   }
-  Py_ssize_t size = 0;
-  const char* data = PyUnicode_AsUTF8AndSize(value, &size);
-  if (data == nullptr) {
+  int ascii = is_ascii_text(value);
+  if (ascii < 0) {
     add_note(param);
     return std::nullopt;
   }
+  if (ascii == 1) {
+    // An ASCII str is its own UTF-8 form: the host hands out its characters.
+    Py_ssize_t size = 0;
+    const char* data = PyUnicode_AsUTF8AndSize(value, &size);
+    if (data == nullptr) {
+      add_note(param);
+      return std::nullopt;
+    }
+    return std::string_view(data, static_cast<std::size_t>(size));
+  }
+  PyObject* bytes = PyUnicode_AsUTF8String(value);
+  char* data = nullptr;
+  Py_ssize_t size = 0;
+  if (bytes == nullptr || PyBytes_AsStringAndSize(bytes, &data, &size) < 0) {
+    Py_XDECREF(bytes);
+    add_note(param);
+    return std::nullopt;
+  }
+  owner = bytes;
   return std::string_view(data, static_cast<std::size_t>(size));
 }
 
 bool bind_text_arguments(const Signature& s, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
-                         std::span<std::optional<std::string_view>> texts) {
+                         std::span<std::optional<std::string_view>> texts, std::span<PyObject*> owners) {
   constexpr std::size_t kMaxParams = 3;
   std::array<PyObject*, kMaxParams> slots;
-  if (s.params.size() > kMaxParams || texts.size() != s.params.size()) {
+  if (s.params.size() > kMaxParams || texts.size() != s.params.size() || owners.size() != s.params.size()) {
     PyErr_SetString(PyExc_SystemError, "argument description does not fit its call");
     return false;
   }
@@ -150,8 +186,9 @@ bool bind_text_arguments(const Signature& s, PyObject* const* args, Py_ssize_t n
   if (!bind_arguments(s, args, nargs, kwnames, bound)) return false;
   for (std::size_t i = 0; i < bound.size(); ++i) {
     texts[i].reset();
+    Py_CLEAR(owners[i]);
     if (bound[i] == nullptr || (i >= s.required && bound[i] == Py_None)) continue;
-    texts[i] = text_argument(bound[i], s.params[i]);
+    texts[i] = text_argument(bound[i], s.params[i], owners[i]);
     if (!texts[i]) return false;
   }
   return true;

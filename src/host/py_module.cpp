@@ -50,9 +50,9 @@ constexpr host::Signature kJudgesSignature{"parse_judge_definitions_json", kSour
 
 // ---- The host functions -----------------------------------------------------
 
-using Texts1 = std::array<std::optional<std::string_view>, 1>;
-using Texts2 = std::array<std::optional<std::string_view>, 2>;
-using Texts3 = std::array<std::optional<std::string_view>, 3>;
+using Texts1 = host::TextArguments<1>;
+using Texts2 = host::TextArguments<2>;
+using Texts3 = host::TextArguments<3>;
 
 // Raises ValueError with prefix + message; the body then returns false.
 bool fail(std::string_view prefix, const std::string& message) {

@@ -368,6 +368,38 @@ def test_identity_name_none_is_an_omitted_name():
     assert outcome(lambda: _native.ensure_identity_json(snapshot, "new-slug", name=None)) == omitted
 
 
+# A non-ASCII argument is read through a temporary copy: the call leaves
+# nothing attached to the caller's str, and reads the same text as the
+# argument's ASCII-only form (the same JSON with \u escapes).
+AGENT = "name: caf\u00e9-agent\ndescription: \u65e5\u672c\u8a9e \U0001f389\nai:\n  model: openrouter/m\n"
+JUDGE = "name: judge\ndescription: Note \u00e9 \U0001f389\nllm:\n  model: m\ninstructions: Grade \u00fcber.\n"
+
+
+@pytest.mark.parametrize(
+    ("name", "args"),
+    [
+        ("check_recipe_files_json", lambda escape: (json.dumps({"files": [
+            {"path": "agents/a.yaml", "content": AGENT}, {"path": "package.json", "content": '{"name": "p"}'},
+        ]}, ensure_ascii=escape),)),
+        ("parse_judge_definitions_json", lambda escape: (json.dumps(
+            [{"path": "judges/j.yaml", "content": JUDGE}], ensure_ascii=escape),)),
+        ("ensure_identity_json", lambda escape: (json.dumps({"files": [
+            {"path": ".orvane/old.yaml", "content": "name: Caf\u00e9\n"}, {"path": "package.json", "content": "{}"},
+        ]}, ensure_ascii=escape), "new-slug", "Caf\u00e9 \U0001f389")),
+    ],
+)
+def test_non_ascii_arguments_leave_no_copy_behind(name, args):
+    call = getattr(_native, name)
+    given = args(False)
+    sizes = [sys.getsizeof(a) for a in given]
+    first = outcome(lambda: call(*given))
+    assert first[0] == "returned"
+    assert [sys.getsizeof(a) for a in given] == sizes
+    assert outcome(lambda: call(*given)) == first
+    assert outcome(lambda: call(*map(Text, given))) == first
+    assert outcome(lambda: call(*args(True))) == first
+
+
 def test_str_subclasses_are_accepted():
     assert _native.check_recipe_files_json(Text(S)) == _native.check_recipe_files_json(S)
     assert outcome(lambda: _native.check_recipe_files_json(Text("{}"))) == outcome(
