@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench_driver.h"
-#include "yaml/events.h"
+#include "yaml/parser.h"
 #include "yaml/reader.h"
 
 using bench::measure;

@@ -8,13 +8,15 @@
 // (!!binary) or that we refuse (!include) are dealt with as each scalar is
 // built.
 
+#include "yaml/composer.h"
+
 #include <string>
 #include <unordered_set>
 
 #include "text/unicode.h"
-#include "yaml/events.h"
+#include "yaml/budget.h"
 #include "yaml/messages.h"
-#include "yaml/reader.h"
+#include "yaml/scalars.h"
 #include "yaml/tags.h"
 
 namespace yaml {
@@ -24,66 +26,9 @@ namespace {
 using detail::Event;
 using detail::EventKind;
 
-// Base64 (RFC 4648, standard alphabet); white space between characters is
-// ignored, as YAML folds !!binary text over lines.
-}  // namespace
-
-namespace detail {
-
-bool decode_base64(std::string_view in, std::string& out) {
-  out.clear();
-  std::uint32_t acc = 0;
-  int bits = 0;
-  int pad = 0;
-  std::size_t count = 0;
-  for (char c : in) {
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
-    int v;
-    if (c >= 'A' && c <= 'Z') {
-      v = c - 'A';
-    } else if (c >= 'a' && c <= 'z') {
-      v = c - 'a' + 26;
-    } else if (c >= '0' && c <= '9') {
-      v = c - '0' + 52;
-    } else if (c == '+') {
-      v = 62;
-    } else if (c == '/') {
-      v = 63;
-    } else if (c == '=') {
-      ++pad;
-      ++count;
-      if (pad > 2) return false;
-      continue;
-    } else {
-      return false;
-    }
-    if (pad) return false;  // data after padding
-    ++count;
-    acc = (acc << 6) | static_cast<std::uint32_t>(v);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += static_cast<char>((acc >> bits) & 0xFF);
-    }
-  }
-  if (count % 4 != 0) return false;
-  return true;
-}
-
-}  // namespace detail
-
-namespace {
-
-using detail::decode_base64;
-
 bool is_merge_key(const Node& key) {
   return key.kind == NodeKind::scalar && key.style == ScalarStyle::plain && key.text == "<<" &&
          (key.tag.empty() || key.tag == tags::kMerge);
-}
-
-std::string duplicate_key_message(const std::string& key) {
-  return "duplicate mapping key: " + key +
-         " (a key may be given once per mapping; duplicate_key_rule is set to refuse repeated keys)";
 }
 
 class Composer {
@@ -102,9 +47,7 @@ class Composer {
   bool count_replayed(std::uint64_t replay_depth) {
     if (replay_depth == 0) return true;
     if (++replayed_ > opt_.replayed_event_limit) {
-      return fail("alias replay limit exceeded: total_replayed_events=" + std::to_string(replayed_) + " > " +
-                      std::to_string(opt_.replayed_event_limit),
-                  ev_[0].pos.mark());
+      return fail(msg::replayed_events_exceeded(replayed_, opt_.replayed_event_limit), ev_[0].pos.mark());
     }
     return true;
   }
@@ -134,7 +77,7 @@ bool Composer::scalar(const Event& e, Node& out) {
   out.tag.assign(e.tag);
   if (e.tag == tags::kInclude) return fail(std::string(msg::kIncludeScalar), out.mark);
   if (e.tag == tags::kBinary && !opt_.binary_text_as_is) {
-    if (!decode_base64(e.value, out.text)) return fail(std::string(msg::kInvalidBinary), out.mark);
+    if (!detail::decode_base64(e.value, out.text)) return fail(std::string(msg::kInvalidBinary), out.mark);
     if (!text::is_valid_utf8(out.text)) return fail(std::string(msg::kBinaryNotUtf8), out.mark);
     return true;
   }
@@ -152,15 +95,12 @@ bool Composer::compose(std::size_t& i, std::uint64_t depth, std::uint64_t replay
       std::uint64_t inner = replay_depth + 1;
       if (replay_depth == 0) replay_mark_ = e.pos.mark();
       if (inner > opt_.replay_depth_limit) {
-        return fail("alias replay stack depth exceeded: depth=" + std::to_string(inner) + " > " +
-                        std::to_string(opt_.replay_depth_limit),
-                    e.pos.mark());
+        return fail(msg::replay_depth_exceeded(inner, opt_.replay_depth_limit), e.pos.mark());
       }
       if (opt_.anchor_expansion_limit != UINT64_MAX) {
         if (expansions_.empty()) expansions_.assign(ev_.size(), 0);
         if (++expansions_[e.target] > opt_.anchor_expansion_limit) {
-          return fail(detail::budget_breached("anchor_expansion_limit", opt_.anchor_expansion_limit,
-                                              expansions_[e.target], "expansions of one anchor"),
+          return fail(msg::budget_breached(msg::kAnchorExpansions, opt_.anchor_expansion_limit, expansions_[e.target]),
                       e.pos.mark());
         }
       }
@@ -172,9 +112,7 @@ bool Composer::compose(std::size_t& i, std::uint64_t depth, std::uint64_t replay
       return scalar(e, out);
     case EventKind::sequence_start: {
       if (depth + 1 > opt_.nesting_depth_limit) {
-        return fail(detail::budget_breached("nesting_depth_limit", opt_.nesting_depth_limit, depth + 1,
-                                            "nested collections"),
-                    e.pos.mark());
+        return fail(msg::budget_breached(msg::kNestingDepth, opt_.nesting_depth_limit, depth + 1), e.pos.mark());
       }
       if (e.tag == tags::kInclude) return fail(std::string(msg::kIncludeForm), e.pos.mark());
       out.kind = NodeKind::sequence;
@@ -190,16 +128,14 @@ bool Composer::compose(std::size_t& i, std::uint64_t depth, std::uint64_t replay
     }
     case EventKind::mapping_start:
       if (depth + 1 > opt_.nesting_depth_limit) {
-        return fail(detail::budget_breached("nesting_depth_limit", opt_.nesting_depth_limit, depth + 1,
-                                            "nested collections"),
-                    e.pos.mark());
+        return fail(msg::budget_breached(msg::kNestingDepth, opt_.nesting_depth_limit, depth + 1), e.pos.mark());
       }
       if (e.tag == tags::kInclude) return fail(std::string(msg::kIncludeForm), e.pos.mark());
       return mapping(i, depth + 1, replay_depth, out);
     default:
       break;
   }
-  return fail("unexpected event", e.pos.mark());
+  return fail(std::string(msg::kUnexpectedEvent), e.pos.mark());
 }
 
 bool Composer::mapping(std::size_t& i, std::uint64_t depth, std::uint64_t replay_depth, Node& out) {
@@ -224,7 +160,7 @@ bool Composer::mapping(std::size_t& i, std::uint64_t depth, std::uint64_t replay
       }
       if (!ok) return fail(std::string(msg::kMergeValue), value.mark);
       if (!merges.empty() && opt_.duplicate_key_rule == DuplicateKeyRule::refuse) {
-        return fail(duplicate_key_message(key.text), key.mark);
+        return fail(msg::duplicate_key(key.text), key.mark);
       }
       merges.emplace_back(out.entries.size(), std::move(value));
       continue;
@@ -267,7 +203,7 @@ bool Composer::finish_mapping(Node& out, std::vector<std::pair<std::size_t, Node
     if (earlier == k) continue;
     switch (opt_.duplicate_key_rule) {
       case DuplicateKeyRule::refuse:
-        return fail(duplicate_key_message(key.text), key.mark);
+        return fail(msg::duplicate_key(key.text), key.mark);
       case DuplicateKeyRule::keep_first:
         if (drop.empty()) drop.assign(entries.size(), false);
         drop[k] = true;
@@ -325,33 +261,6 @@ bool Composer::finish_mapping(Node& out, std::vector<std::pair<std::size_t, Node
 
 namespace detail {
 
-YamlParseOptions effective_options(const YamlParseOptions& options) {
-  if (options.limits_present) return options;
-  YamlParseOptions o = options;
-  constexpr std::uint64_t kNone = UINT64_MAX;
-  o.comment_run_limit = kNone;
-  o.implicit_key_span_limit = 1024;  // a property of implicit keys in YAML itself
-  o.parser_nesting_limit = kNone;
-  o.event_limit = kNone;
-  o.alias_limit = kNone;
-  o.anchor_limit = kNone;
-  o.nesting_depth_limit = kNone;
-  o.document_limit = kNone;
-  o.node_limit = kNone;
-  o.scalar_byte_limit = kNone;
-  o.comment_byte_limit = kNone;
-  o.tag_byte_limit = kNone;
-  o.merge_key_limit = kNone;
-  o.alias_ratio_check = false;
-  o.replayed_event_limit = kNone;
-  o.replay_depth_limit = kNone;
-  return o;
-}
-
-}  // namespace detail
-
-namespace detail {
-
 text::Result<std::optional<Node>, Error> compose_document(const EventStream& stream, const YamlParseOptions& opt) {
   if (stream.documents == 0) return std::optional<Node>();
   if (stream.documents > 1) return text::unexpected(multiple_documents_error(stream));
@@ -374,12 +283,5 @@ Error multiple_documents_error(const EventStream& stream) {
 }
 
 }  // namespace detail
-
-text::Result<std::optional<Node>, Error> read_yaml_document(std::string_view input, const YamlParseOptions& options) {
-  const YamlParseOptions opt = detail::effective_options(options);
-  detail::EventStream stream;
-  if (auto r = detail::parse_events(input, opt, stream); !r) return text::unexpected(r.error());
-  return detail::compose_document(stream, opt);
-}
 
 }  // namespace yaml

@@ -11,13 +11,12 @@
 // The source line is cut to snippet_radius characters on either side of the
 // column, a cut marked with "…". No colours or other terminal controls.
 
+#include "yaml/error_text.h"
+
 #include <cstdint>
 #include <string>
 
-#include "yaml/options.h"
-#include "yaml/reader.h"
-
-namespace yaml {
+namespace yaml::detail {
 
 namespace {
 
@@ -62,9 +61,8 @@ std::size_t character_offset(std::string_view s, std::size_t from, std::size_t f
 
 }  // namespace
 
-std::string yaml_error_text(const Error& error, std::string_view input) {
+std::string error_text(const Error& error, std::string_view input, const YamlParseOptions& options) {
   if (!error.mark) return error.message;
-  const YamlParseOptions options = default_yaml_options();
   const std::uint64_t line = error.mark->line;
   const std::uint64_t column = error.mark->column;
   const std::string lnum = std::to_string(line);
@@ -110,4 +108,4 @@ std::string yaml_error_text(const Error& error, std::string_view input) {
   return out;
 }
 
-}  // namespace yaml
+}  // namespace yaml::detail

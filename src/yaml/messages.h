@@ -1,8 +1,10 @@
 #pragma once
-// Every failure text of the YAML reader, in one place. Syntax messages name
-// one kind of malformed text each; limit messages are completed with counts
-// where they carry placeholders.
+// Every failure text of the YAML reader and writer, in one place. Syntax
+// messages name one kind of malformed text each; the messages that carry
+// counts or quote the text are built by the functions at the end.
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace yaml::msg {
@@ -20,11 +22,37 @@ inline constexpr std::string_view kIncludeForm = "!include currently only suppor
 inline constexpr std::string_view kUnknownAnchor = "while parsing node, found unknown anchor";
 inline constexpr std::string_view kNullAsText =
     "invalid type: null, expected a string (a null cannot be read as text; declare the field optional to accept a null)";
+inline constexpr std::string_view kUnexpectedEvent = "unexpected event";
+// What invalid_type() below says was expected, for the untyped reader.
+inline constexpr std::string_view kExpectedString = "a string";
+inline constexpr std::string_view kExpectedMap = "a map";
 
 // Limits.
 inline constexpr std::string_view kRecursionLimit = "recursion limit exceeded";
 inline constexpr std::string_view kCommentRun = "too many consecutive comments before resolving collection entry";
 inline constexpr std::string_view kSimpleKeyExpected = "simple key expected ':'";
+
+// A counted limit as its budget failure names it: the setting and what it
+// counts.
+struct Limit {
+  std::string_view setting;
+  std::string_view counted;
+};
+inline constexpr Limit kEvents{"event_limit", "events"};
+inline constexpr Limit kDocuments{"document_limit", "documents"};
+inline constexpr Limit kNodes{"node_limit", "nodes"};
+inline constexpr Limit kAliases{"alias_limit", "aliases"};
+inline constexpr Limit kAnchors{"anchor_limit", "anchors"};
+inline constexpr Limit kMergeKeys{"merge_key_limit", "merge keys"};
+inline constexpr Limit kScalarBytes{"scalar_byte_limit", "scalar bytes"};
+inline constexpr Limit kTagBytes{"tag_byte_limit", "tag bytes"};
+inline constexpr Limit kCommentBytes{"comment_byte_limit", "comment bytes"};
+inline constexpr Limit kNestingDepth{"nesting_depth_limit", "nested collections"};
+inline constexpr Limit kAnchorExpansions{"anchor_expansion_limit", "expansions of one anchor"};
+
+// Writing.
+inline constexpr std::string_view kWriteNonFinite = "a non-finite number cannot be written as YAML";
+inline constexpr std::string_view kWriteNotUtf8 = "a text that is not UTF-8 cannot be written as YAML";
 
 // Syntax.
 inline constexpr std::string_view kColonBeforeFlowStart = "':' may not precede any of `[{` in flow mapping";
@@ -112,4 +140,82 @@ inline constexpr std::string_view kAnchorName =
     "while scanning an anchor or alias, did not find expected alphabetic or numeric character";
 inline constexpr std::string_view kBlockScalarIndent = "wrongly indented line in block scalar";
 
+// "budget breached: <setting> of <limit> exceeded (<count> <counted>)".
+inline std::string budget_breached(std::string_view setting, std::uint64_t limit, std::uint64_t count,
+                                   std::string_view counted) {
+  std::string m = "budget breached: ";
+  m += setting;
+  m += " of ";
+  m += std::to_string(limit);
+  m += " exceeded (";
+  m += std::to_string(count);
+  m += ' ';
+  m += counted;
+  m += ')';
+  return m;
+}
+inline std::string budget_breached(Limit which, std::uint64_t limit, std::uint64_t count) {
+  return budget_breached(which.setting, limit, count, which.counted);
+}
+
+inline std::string alias_ratio_breached(std::uint64_t factor, std::uint64_t aliases, std::uint64_t anchors) {
+  return "budget breached: alias_ratio_factor of " + std::to_string(factor) + " aliases per anchor exceeded (" +
+         std::to_string(aliases) + " aliases for " + std::to_string(anchors) + " anchors)";
+}
+
+inline std::string replayed_events_exceeded(std::uint64_t replayed, std::uint64_t limit) {
+  return "alias replay limit exceeded: total_replayed_events=" + std::to_string(replayed) + " > " +
+         std::to_string(limit);
+}
+
+inline std::string replay_depth_exceeded(std::uint64_t depth, std::uint64_t limit) {
+  return "alias replay stack depth exceeded: depth=" + std::to_string(depth) + " > " + std::to_string(limit);
+}
+
+inline std::string duplicate_key(std::string_view key) {
+  std::string m = "duplicate mapping key: ";
+  m += key;
+  m += " (a key may be given once per mapping; duplicate_key_rule is set to refuse repeated keys)";
+  return m;
+}
+
+inline std::string non_finite_float(std::string_view text) {
+  std::string m = "non-finite float `";
+  m += text;
+  m += "` (refuse_untyped_non_finite refuses infinities and NaN in untyped values; quote the value to read it as text)";
+  return m;
+}
+
+// "invalid type: <the value found>, expected <what was expected>".
+inline std::string invalid_type(std::string_view found, std::string_view expected) {
+  std::string m = "invalid type: ";
+  m += found;
+  m += ", expected ";
+  m += expected;
+  return m;
+}
+
+// The offending bytes of the input, each as \xHH.
+inline std::string unexpected_character(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string m = "unexpected character: `";
+  for (char b : bytes) {
+    auto c = static_cast<unsigned char>(b);
+    m += "\\x";
+    m += kHex[c >> 4];
+    m += kHex[c & 0xF];
+  }
+  m += '\'';
+  return m;
+}
+
+inline std::string write_too_long(std::uint64_t byte_limit) {
+  return "the YAML text exceeds the limit of " + std::to_string(byte_limit) + " bytes";
+}
+
 }  // namespace yaml::msg
+
+namespace yaml::detail {
+// The scanner states its comment budget by setting and count.
+using msg::budget_breached;
+}  // namespace yaml::detail

@@ -2,18 +2,24 @@
 // YamlParseOptions: the one fixed set of limits and reading rules under which
 // every YAML text of the system is read. Build it with default_yaml_options();
 // nothing changes it afterwards.
+//
+// The limits that limits_present switches off stand in YamlLimits, a part of
+// the options of their own, so that lifting them is one assignment
+// (options.limits() = YamlLimits::none()) and a limit added there cannot be
+// left on by mistake. The entry points of the reader and the writer apply
+// limits_present once (applied_options) and hand the result down by
+// reference; no stage looks at limits_present itself.
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace yaml {
 
 enum class DuplicateKeyRule : std::uint8_t { refuse, keep_first, keep_last };
 enum class MergeKeyRule : std::uint8_t { merge, plain_key, refuse };
 
-struct YamlParseOptions {
-  bool limits_present = true;
-  std::uint64_t input_byte_limit = 268435456;
+struct YamlLimits {
   std::uint64_t comment_run_limit = 32;
   std::uint64_t implicit_key_span_limit = 1024;
   std::uint64_t parser_nesting_limit = 255;
@@ -30,11 +36,37 @@ struct YamlParseOptions {
   std::uint64_t tag_byte_limit = 67108864;
   std::uint64_t merge_key_limit = 10000;
   bool alias_ratio_check = true;
+  std::uint64_t replayed_event_limit = 1000000;
+  std::uint64_t replay_depth_limit = 64;
+
+  // Every limit lifted, as a read without limits_present applies them.
+  static YamlLimits none();
+};
+
+inline YamlLimits YamlLimits::none() {
+  constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
+  YamlLimits l;
+  // One name per field, in their order: a field added above breaks this
+  // binding until it is given its lifted value here.
+  auto& [comment_run, implicit_key_span, parser_nesting, events, aliases, anchors, nesting_depth, documents, nodes,
+         scalar_bytes, comment_bytes, tag_bytes, merge_keys, alias_ratio_check, replayed_events, replay_depth] = l;
+  comment_run = parser_nesting = events = aliases = anchors = nesting_depth = documents = nodes = kNone;
+  scalar_bytes = comment_bytes = tag_bytes = merge_keys = replayed_events = replay_depth = kNone;
+  // An implicit key is at most 1024 characters long in YAML itself.
+  implicit_key_span = 1024;
+  alias_ratio_check = false;
+  return l;
+}
+
+// The limits are a base, so every stage reads them by their own names
+// (options.event_limit) and limits() takes or resets them whole.
+struct YamlParseOptions : YamlLimits {
+  bool limits_present = true;
+  // Not lifted with the limits above: these hold whatever limits_present says.
+  std::uint64_t input_byte_limit = 268435456;
   std::uint64_t alias_ratio_threshold = 100;
   std::uint64_t alias_ratio_factor = 10;
   std::uint64_t include_depth_limit = 24;
-  std::uint64_t replayed_event_limit = 1000000;
-  std::uint64_t replay_depth_limit = 64;
   std::uint64_t anchor_expansion_limit = std::numeric_limits<std::uint64_t>::max();
 
   DuplicateKeyRule duplicate_key_rule = DuplicateKeyRule::refuse;
@@ -47,8 +79,25 @@ struct YamlParseOptions {
   bool keep_comments = true;
   bool render_snippets = true;
   std::uint64_t snippet_radius = 64;
+
+  YamlLimits& limits() { return *this; }
+  const YamlLimits& limits() const { return *this; }
 };
 
 inline YamlParseOptions default_yaml_options() { return YamlParseOptions{}; }
+
+namespace detail {
+
+// The options as a read applies them: `options` itself, or with
+// limits_present off a copy, made in `lifted`, whose limits are none().
+inline const YamlParseOptions& applied_options(const YamlParseOptions& options,
+                                               std::optional<YamlParseOptions>& lifted) {
+  if (options.limits_present) return options;
+  lifted.emplace(options);
+  lifted->limits() = YamlLimits::none();
+  return *lifted;
+}
+
+}  // namespace detail
 
 }  // namespace yaml

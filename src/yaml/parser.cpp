@@ -22,9 +22,12 @@
 // tested once the stream is complete. Aliases are resolved to the index of
 // their anchored event here, while the anchors of the document are known.
 
+#include "yaml/parser.h"
+
 #include <unordered_map>
 
-#include "yaml/events.h"
+#include "yaml/budget.h"
+#include "yaml/input.h"
 #include "yaml/messages.h"
 #include "yaml/scanner.h"
 #include "yaml/tags.h"
@@ -109,7 +112,7 @@ class Parser {
   bool resolve_tag(const Token& t, std::string_view& tag);
   bool count_tag(std::size_t bytes, Pos pos) {
     if (within_budget(out_.tag_bytes, bytes, opt_.tag_byte_limit)) return true;
-    return fail(tag_budget_breached(opt_, out_.tag_bytes), pos);
+    return fail(msg::budget_breached(msg::kTagBytes, opt_.tag_byte_limit, out_.tag_bytes), pos);
   }
   bool eof_in_flow(const Token& t);
 
@@ -150,38 +153,38 @@ class Parser {
 
 bool Parser::emit(Event e) {
   if (++events_ > opt_.event_limit) {
-    return fail(budget_breached("event_limit", opt_.event_limit, events_, "events"), e.pos);
+    return fail(msg::budget_breached(msg::kEvents, opt_.event_limit, events_), e.pos);
   }
   switch (e.kind) {
     case EventKind::document_start:
       if (++out_.documents > opt_.document_limit) {
-        return fail(budget_breached("document_limit", opt_.document_limit, out_.documents, "documents"), e.pos);
+        return fail(msg::budget_breached(msg::kDocuments, opt_.document_limit, out_.documents), e.pos);
       }
       anchors_.clear();
       break;
     case EventKind::scalar:
       if (!within_budget(out_.scalar_bytes, e.value.size(), opt_.scalar_byte_limit)) {
-        return fail(scalar_budget_breached(opt_, out_.scalar_bytes), e.pos);
+        return fail(msg::budget_breached(msg::kScalarBytes, opt_.scalar_byte_limit, out_.scalar_bytes), e.pos);
       }
       if (key_node_ && e.style == ScalarStyle::plain && e.value == "<<" &&
           (e.tag.empty() || e.tag == tags::kMerge)) {
         if (++merge_keys_ > opt_.merge_key_limit) {
-          return fail(budget_breached("merge_key_limit", opt_.merge_key_limit, merge_keys_, "merge keys"), e.pos);
+          return fail(msg::budget_breached(msg::kMergeKeys, opt_.merge_key_limit, merge_keys_), e.pos);
         }
       }
       [[fallthrough]];
     case EventKind::sequence_start:
     case EventKind::mapping_start:
       if (++nodes_ > opt_.node_limit) {
-        return fail(budget_breached("node_limit", opt_.node_limit, nodes_, "nodes"), e.pos);
+        return fail(msg::budget_breached(msg::kNodes, opt_.node_limit, nodes_), e.pos);
       }
       break;
     case EventKind::alias: {
       if (++alias_count_ > opt_.alias_limit) {
-        return fail(budget_breached("alias_limit", opt_.alias_limit, alias_count_, "aliases"), e.pos);
+        return fail(msg::budget_breached(msg::kAliases, opt_.alias_limit, alias_count_), e.pos);
       }
       if (++nodes_ > opt_.node_limit) {
-        return fail(budget_breached("node_limit", opt_.node_limit, nodes_, "nodes"), e.pos);
+        return fail(msg::budget_breached(msg::kNodes, opt_.node_limit, nodes_), e.pos);
       }
       auto it = anchors_.find(e.value);
       if (it == anchors_.end()) return fail(msg::kUnknownAnchor, e.pos);
@@ -194,7 +197,7 @@ bool Parser::emit(Event e) {
   }
   if (!e.anchor.empty()) {
     if (++anchor_count_ > opt_.anchor_limit) {
-      return fail(budget_breached("anchor_limit", opt_.anchor_limit, anchor_count_, "anchors"), e.pos);
+      return fail(msg::budget_breached(msg::kAnchors, opt_.anchor_limit, anchor_count_), e.pos);
     }
     anchors_[e.anchor] = static_cast<std::uint32_t>(out_.events.size());
   }
@@ -209,10 +212,8 @@ text::Result<void, Error> Parser::run() {
   }
   if (opt_.alias_ratio_check && alias_count_ >= opt_.alias_ratio_threshold &&
       alias_count_ > opt_.alias_ratio_factor * anchor_count_) {
-    std::string m = "budget breached: alias_ratio_factor of " + std::to_string(opt_.alias_ratio_factor) +
-                    " aliases per anchor exceeded (" + std::to_string(alias_count_) + " aliases for " +
-                    std::to_string(anchor_count_) + " anchors)";
-    return text::unexpected(Error{m, last_alias_.mark()});
+    return text::unexpected(Error{msg::alias_ratio_breached(opt_.alias_ratio_factor, alias_count_, anchor_count_),
+                                  last_alias_.mark()});
   }
   return {};
 }
@@ -746,9 +747,8 @@ bool Parser::parse_flow_mapping_value(bool empty) {
 
 text::Result<void, Error> parse_events(std::string_view input, const YamlParseOptions& options, EventStream& stream) {
   if (auto bad = check_characters(input)) return text::unexpected(std::move(*bad));
-  const YamlParseOptions opt = effective_options(options);
   stream.events.reserve(input.size() / 32 + 16);
-  Parser parser(input, opt, stream);
+  Parser parser(input, options, stream);
   return parser.run();
 }
 

@@ -7,25 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "yaml/node.h"
 #include "yaml/options.h"
-#include "yaml/reader.h"
+#include "yaml/scalars.h"
 
 namespace yaml {
 
-enum class ScalarKind : std::uint8_t { null, boolean, unsigned_integer, signed_integer, floating, text };
-
-// A scalar node read under the untyped rules. A non-finite floating-point
-// value is reported as floating with non_finite set (node_to_value refuses
-// it; a description shows it).
-struct ScalarValue {
-  ScalarKind kind = ScalarKind::text;
-  bool boolean = false;
-  std::uint64_t unsigned_integer = 0;
-  std::int64_t signed_integer = 0;
-  double floating = 0.0;
-  bool non_finite = false;
-};
-
+// A scalar node under the untyped rules (scalars.h).
 ScalarValue classify_scalar(const Node& node, const YamlParseOptions& options);
 
 // The value found, as "invalid type: {}, expected {}" shows it: "null",

@@ -1,16 +1,19 @@
 // The quick road from events to a JsonValue, skipping the node tree. It
 // applies the same rules as composing nodes and then converting them
-// (to_value.cpp), but it gives up as soon as anything could fail: a failing
-// tag, a repeated key, a bad merge value, a null or complex key, a
-// non-finite number, a limit. The caller then takes the road through nodes,
+// (composer.cpp, to_value.cpp), but it gives up as soon as anything could
+// fail: a failing tag, a repeated key, a bad merge value, a null or complex
+// key, a non-finite number, a limit. The caller then takes the road through nodes,
 // which decides the outcome, the exact failure and its position; a text that
 // reads without failure gives the same value on both roads.
+
+#include "yaml/composer.h"
 
 #include <string>
 #include <vector>
 
 #include "text/unicode.h"
-#include "yaml/events.h"
+#include "yaml/budget.h"
+#include "yaml/scalars.h"
 #include "yaml/tags.h"
 
 namespace yaml::detail {

@@ -25,8 +25,8 @@
 #include "json/writer.h"
 #include "text/ascii.h"
 #include "text/unicode.h"
-#include "yaml/events.h"
-#include "yaml/typed.h"
+#include "yaml/messages.h"
+#include "yaml/scalars.h"
 
 namespace yaml {
 
@@ -237,13 +237,9 @@ void append_double(std::string& out, double d) {
 
 class Writer {
  public:
+  // `read_back` as applied_options gives it.
   Writer(std::string& out, const YamlParseOptions& read_back, std::size_t byte_limit)
-      : out_(out), options_(read_back), byte_limit_(byte_limit) {
-    if (read_back.limits_present) {
-      node_limit_ = read_back.node_limit;
-      scalar_byte_limit_ = read_back.scalar_byte_limit;
-    }
-  }
+      : out_(out), options_(read_back), byte_limit_(byte_limit) {}
 
   bool mapping(const json::JsonObject& o, std::size_t indent, bool inline_first);
   bool sequence(const json::JsonArray& a, std::size_t indent, bool inline_first);
@@ -273,30 +269,28 @@ class Writer {
   std::string& out_;
   const YamlParseOptions& options_;
   std::size_t byte_limit_;
-  std::uint64_t node_limit_ = std::numeric_limits<std::uint64_t>::max();
-  std::uint64_t scalar_byte_limit_ = std::numeric_limits<std::uint64_t>::max();
   std::uint64_t nodes_ = 0;
   std::uint64_t scalar_bytes_ = 0;
   std::string error_;
 };
 
 bool Writer::node() {
-  if (++nodes_ > node_limit_) return fail(detail::budget_breached("node_limit", node_limit_, nodes_, "nodes"));
+  if (++nodes_ > options_.node_limit) return fail(msg::budget_breached(msg::kNodes, options_.node_limit, nodes_));
   return true;
 }
 
 // The reader tests the scalar bytes before the node count.
 bool Writer::scalar_node(std::size_t bytes) {
   scalar_bytes_ += bytes;
-  if (scalar_bytes_ > scalar_byte_limit_) {
-    return fail(detail::budget_breached("scalar_byte_limit", scalar_byte_limit_, scalar_bytes_, "scalar bytes"));
+  if (scalar_bytes_ > options_.scalar_byte_limit) {
+    return fail(msg::budget_breached(msg::kScalarBytes, options_.scalar_byte_limit, scalar_bytes_));
   }
   return node();
 }
 
 bool Writer::within_byte_limit() {
   if (out_.size() <= byte_limit_) return true;
-  return fail("the YAML text exceeds the limit of " + std::to_string(byte_limit_) + " bytes");
+  return fail(msg::write_too_long(byte_limit_));
 }
 
 bool Writer::is_inline(const json::JsonValue& v) const {
@@ -321,7 +315,7 @@ bool Writer::scalar(const json::JsonValue& v) {
       break;
     case json::JsonKind::floating:
       // Our reader refuses infinities and not-a-number, so they have no form.
-      if (!std::isfinite(v.as_floating())) return fail("a non-finite number cannot be written as YAML");
+      if (!std::isfinite(v.as_floating())) return fail(std::string(msg::kWriteNonFinite));
       // The form always holds a '.', so it reads back as a floating-point
       // number, never as an integer.
       append_double(out_, v.as_floating());
@@ -339,7 +333,7 @@ bool Writer::text(std::string_view s) {
   Quoting quoting = Quoting::plain;
   for (std::size_t i = 0; i < s.size();) {
     text::Utf8Char c = text::decode_utf8(s, i);
-    if (!c.valid) return fail("a text that is not UTF-8 cannot be written as YAML");
+    if (!c.valid) return fail(std::string(msg::kWriteNotUtf8));
     if (needs_escape(c.code_point)) quoting = Quoting::dbl;
     i += c.size;
   }
@@ -431,8 +425,9 @@ bool Writer::sequence(const json::JsonArray& a, std::size_t indent, bool inline_
 
 text::Result<std::string> write_yaml_mapping(const json::JsonObject& mapping, const YamlParseOptions& read_back,
                                              std::size_t byte_limit) {
+  std::optional<YamlParseOptions> lifted;
   std::string out;
-  Writer writer(out, read_back, byte_limit);
+  Writer writer(out, detail::applied_options(read_back, lifted), byte_limit);
   if (!writer.node()) return text::unexpected(writer.error());
   if (mapping.empty()) {
     out = "{}\n";

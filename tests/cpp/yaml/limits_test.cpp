@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "yaml/events.h"
+#include "yaml/parser.h"
 #include "yaml/reader.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "json/reader.h"
 #include "json/writer.h"
 #include "yaml/events.h"
+#include "yaml/parser.h"
 #include "yaml/reader.h"
 
 namespace {

@@ -1,0 +1,98 @@
+// The character check of the input: UTF-8 made of printable characters,
+// which the scanner relies on; a failure names the offending bytes at their
+// position.
+
+#include "yaml/input.h"
+
+#include <cstring>
+#include <string>
+
+#include "yaml/messages.h"
+
+namespace yaml::detail {
+
+namespace {
+
+// The stream must be UTF-8 made of printable characters (YAML 1.2.2 section
+// 5.1, c-printable); the scanner relies on it. Runs of printable ASCII are
+// passed eight bytes at a time.
+bool find_bad_character(std::string_view s, std::size_t& at, std::size_t& len) {
+  const std::size_t n = s.size();
+  const char* data = s.data();
+  std::size_t i = 0;
+  while (i < n) {
+    if (i + 8 <= n) {
+      std::uint64_t w;
+      std::memcpy(&w, data + i, 8);
+      constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+      constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+      // A byte below 0x20, at or above 0x7F: leave the fast path.
+      std::uint64_t low = (w - kOnes * 0x20) & ~w & kHigh;
+      std::uint64_t high = (w | ((w + kOnes * 0x01) & kHigh)) & kHigh;
+      if ((low | high) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    auto c = static_cast<unsigned char>(data[i]);
+    if ((c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n' || c == '\r') {
+      ++i;
+      continue;
+    }
+    at = i;
+    len = 1;
+    if (c < 0x80) return true;
+    int k;
+    std::uint32_t cp;
+    if ((c & 0xE0) == 0xC0) {
+      k = 2;
+      cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      k = 3;
+      cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      k = 4;
+      cp = c & 0x07;
+    } else {
+      return true;
+    }
+    if (i + k > n) return true;
+    for (int j = 1; j < k; ++j) {
+      auto t = static_cast<unsigned char>(data[i + j]);
+      if ((t & 0xC0) != 0x80) return true;
+      cp = (cp << 6) | (t & 0x3F);
+    }
+    bool overlong = (k == 2 && cp < 0x80) || (k == 3 && cp < 0x800) || (k == 4 && cp < 0x10000);
+    bool printable = cp == 0x85 || (cp >= 0xA0 && cp <= 0xD7FF) || (cp >= 0xE000 && cp <= 0xFFFD) ||
+                     (cp >= 0x10000 && cp <= 0x10FFFF);
+    if (overlong || !printable) {
+      len = static_cast<std::size_t>(k);
+      return true;
+    }
+    i += static_cast<std::size_t>(k);
+  }
+  return false;
+}
+
+Error bad_character_error(std::string_view s, std::size_t at, std::size_t len) {
+  Pos pos;
+  for (std::size_t i = 0; i < at; ++i) {
+    if (s[i] == '\n' || (s[i] == '\r' && (i + 1 >= s.size() || s[i + 1] != '\n'))) {
+      ++pos.line;
+      pos.column = 1;
+    } else if (s[i] != '\r' && (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+      ++pos.column;
+    }
+  }
+  return Error{msg::unexpected_character(s.substr(at, len)), pos.mark()};
+}
+
+}  // namespace
+
+std::optional<Error> check_characters(std::string_view input) {
+  std::size_t at = 0, len = 0;
+  if (!find_bad_character(input, at, len)) return std::nullopt;
+  return bad_character_error(input, at, len);
+}
+
+}  // namespace yaml::detail
