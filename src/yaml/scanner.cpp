@@ -51,18 +51,13 @@ bool Scanner::fail(std::string_view message, Pos pos) {
   return false;
 }
 
-// The parser asks for the same token several times before it consumes it;
-// once the head token is settled it stays so until skip().
 const Token* Scanner::peek() {
-  if (head_ready_) return &queue_[head_];
   if (failed_) return nullptr;
   if (!fetch_more_tokens()) return nullptr;
-  head_ready_ = true;
   return &queue_[head_];
 }
 
 void Scanner::skip() {
-  head_ready_ = false;
   if (head_ < queue_.size()) {
     ++head_;
     ++tokens_parsed_;
@@ -126,12 +121,7 @@ bool Scanner::fetch_more_tokens() {
   while (true) {
     bool need = head_ == queue_.size();
     if (!need) {
-      // Whether a key went stale depends only on where the cursor stands, so
-      // the answer holds until another token is scanned.
-      if (keys_checked_at_ != tokens_scanned_) {
-        if (!stale_simple_keys()) return false;
-        keys_checked_at_ = tokens_scanned_;
-      }
+      if (!stale_simple_keys()) return false;
       for (const SimpleKey& k : simple_keys_) {
         if (k.possible && k.token_number == tokens_parsed_) {
           need = true;
@@ -337,7 +327,6 @@ bool Scanner::check_line_prefix(bool& after_tab) {
 // Dispatch.
 
 bool Scanner::fetch_next_token() {
-  ++tokens_scanned_;
   if (!stream_start_produced_) return fetch_stream_start();
   if (!scan_to_next_token()) return false;
   if (!stale_simple_keys()) return false;

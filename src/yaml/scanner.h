@@ -145,9 +145,6 @@ class Scanner {
   std::vector<Token> queue_;
   std::size_t head_ = 0;
   std::size_t tokens_parsed_ = 0;
-  std::size_t tokens_scanned_ = 0;  // calls of fetch_next_token
-  std::size_t keys_checked_at_ = static_cast<std::size_t>(-1);  // tokens_scanned_ at the last stale check
-  bool head_ready_ = false;  // peek() settled queue_[head_]
   bool stream_start_produced_ = false;
   bool stream_end_produced_ = false;
   bool failed_ = false;
