@@ -1,9 +1,9 @@
 """Seed inputs for the fuzz targets.
 
-    python3 fuzz/make_corpus.py builtin --out fuzz/corpus
+    python3 fuzz/make_corpus.py builtin --out fuzz/corpus [--merge DIR]
         our own small hand-written seeds (the sample Recipe, a template
         repository, judge sources, URLs, gate patterns)
-    python3 fuzz/make_corpus.py tests --out fuzz/corpus [--pythonpath DIR]
+    python3 fuzz/make_corpus.py tests --out fuzz/corpus [--pythonpath DIR] [--merge DIR]
         every argument that the pytest suite hands to the seven functions,
         recorded while the suite runs against the module found on DIR
     python3 fuzz/make_corpus.py conformance --out DIR [--conformance DIR]
@@ -15,6 +15,11 @@ after its target (json, yaml, url, gate_pattern, check_json, check_tree,
 manifest, resolve, render, identity, judges). Seeds larger than --max-bytes
 are left out, so the committed set stays small. The tree form of a snapshot
 is the one fuzz/fuzz_support.h reads.
+
+With --merge DIR (the folder holding the <target>_fuzz binaries, such as
+build/fuzz/fuzz), every target folder under --out is then cut down, the seeds
+that were there before included, to the fewest seeds that still reach the
+same code edges.
 """
 
 from __future__ import annotations
@@ -26,6 +31,7 @@ import json
 import os
 import pathlib
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -386,6 +392,48 @@ def write_conformance(corpus: Corpus, folder: pathlib.Path) -> None:
             corpus.add("url", f"https://{case['input']}/x")
 
 
+# ---- Minimising ------------------------------------------------------------
+
+# A greedy cover of the code edges alone. With libFuzzer's default features
+# an edge counts again for every hit-count bucket (1, 2, 3, 4-7, 8-15, ...),
+# and as most loops run as often as their input is long, nearly every seed
+# brings some bucket of its own and a merge keeps almost all of them.
+MERGE_FLAGS = ("-set_cover_merge=1", "-use_counters=0", "-timeout=10", "-rss_limit_mb=2048",
+               "-malloc_limit_mb=2048")
+
+
+def minimise(out: pathlib.Path, fuzzers: pathlib.Path) -> dict[str, str]:
+    """Cuts every target folder under `out` down to the seeds that libFuzzer's
+    merge keeps; a folder is left as it was when the merge fails or has to
+    restart past a crash or time-out (the seed that caused it would be lost)."""
+    kept: dict[str, str] = {}
+    for target in TARGETS:
+        folder = out / target
+        if not folder.is_dir() or not any(folder.iterdir()):
+            continue
+        binary = fuzzers / f"{target}_fuzz"
+        with tempfile.TemporaryDirectory() as work:
+            merged = pathlib.Path(work) / "merged"
+            merged.mkdir()
+            run = subprocess.run([str(binary), *MERGE_FLAGS, str(merged), str(folder)],
+                                 env=dict(os.environ, ASAN_OPTIONS="detect_leaks=1"),
+                                 capture_output=True, text=True, errors="replace")
+            if run.returncode != 0 or "MERGE-OUTER: attempt 2" in run.stderr:
+                sys.exit(f"make_corpus: merging {folder} failed; it is unchanged. The end of libFuzzer's output:\n"
+                         + "\n".join(run.stderr.splitlines()[-20:]))
+            # libFuzzer names each kept seed after the hash of its bytes, as add() does.
+            chosen = {path.name for path in merged.iterdir()}
+            seeds = list(folder.iterdir())
+            for path in seeds:
+                if path.name not in chosen:
+                    path.unlink()
+            for path in merged.iterdir():
+                if not (folder / path.name).exists():
+                    shutil.copyfile(path, folder / path.name)
+        kept[target] = f"{len(seeds)}->{len(chosen)}"
+    return kept
+
+
 def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("source", choices=["builtin", "tests", "conformance"])
@@ -393,7 +441,14 @@ def main() -> None:
     parser.add_argument("--max-bytes", type=int, default=16384)
     parser.add_argument("--pythonpath", default=str(ROOT / "build" / "python"))
     parser.add_argument("--conformance", type=pathlib.Path, default=DEFAULT_CONFORMANCE)
+    parser.add_argument("--merge", type=pathlib.Path, metavar="DIR",
+                        help="then minimise every target folder under --out with the fuzz targets in DIR")
     args = parser.parse_args()
+    if args.merge is not None:
+        missing = [name for name in TARGETS if not (args.merge / f"{name}_fuzz").is_file()]
+        if missing:
+            sys.exit(f"make_corpus: no {missing[0]}_fuzz in {args.merge}; build the fuzz targets first "
+                     "(scripts/fuzz_replay builds them in build/fuzz/fuzz)")
     corpus = Corpus(args.out, args.max_bytes if args.source != "conformance" else 1 << 20)
     if args.source == "builtin":
         write_builtin(corpus)
@@ -402,6 +457,9 @@ def main() -> None:
     else:
         write_conformance(corpus, args.conformance)
     print(" ".join(f"{target}={count}" for target, count in corpus.added.items()))
+    if args.merge is not None:
+        kept = minimise(args.out, args.merge.resolve())
+        print("kept " + " ".join(f"{target}={count}" for target, count in kept.items()))
 
 
 if __name__ == "__main__":
