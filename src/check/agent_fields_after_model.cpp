@@ -221,16 +221,11 @@ bool has_repeats(const std::vector<std::string>& items, const std::set<std::stri
 
 const json::JsonObject* check_session_object(const json::JsonValue& value, const std::string& path,
                                              const SessionFieldRules& rules, CheckContext& ctx) {
-  if (!value.is_object()) {
-    push_finding(ctx, rules.not_object, path);
-    return nullptr;
-  }
+  if (report_wrong_kind(ctx, rules.not_object, path, value, ValueKind::object)) return nullptr;
   const auto& mapping = value.as_object();
   report_unknown_fields(ctx, rules.key_unknown, path, mapping, rules.allowed);
   for (const auto& [key, finding] : rules.booleans) {
-    auto it = mapping.find(std::string(key));
-    if (it == mapping.end() || it->second.is_bool()) continue;
-    push_finding(ctx, finding, path);
+    report_wrong_kind(ctx, finding, path, value.find(std::string(key)), ValueKind::boolean);
   }
   for (const auto& [key, minimum, finding] : rules.integers) {
     auto it = mapping.find(std::string(key));
@@ -245,10 +240,7 @@ const json::JsonObject* check_session_object(const json::JsonValue& value, const
 }
 
 void check_session(const json::JsonValue& session, const std::string& path, CheckContext& ctx) {
-  if (!session.is_object()) {
-    push_finding(ctx, kSessionInvalid, path);
-    return;
-  }
+  if (report_wrong_kind(ctx, kSessionInvalid, path, session, ValueKind::object)) return;
   const auto& mapping = session.as_object();
   report_unknown_fields(ctx, kSessionKeyUnknown, path, mapping, kSessionFields);
   for (const auto& [key, finding] : kSessionModes) {
@@ -351,10 +343,7 @@ void check_server_entries(const json::JsonObject& servers, AgentMcp& mcp, const 
       push_finding(ctx, kMcpServerBlank, path);
       continue;
     }
-    if (!value.is_object()) {
-      push_finding(ctx, kMcpServerNotObject, path, {server});
-      continue;
-    }
+    if (report_wrong_kind(ctx, kMcpServerNotObject, path, value, ValueKind::object, {server})) continue;
     report_unknown_fields(ctx, kMcpServerKeyUnknown, path, value.as_object(), kMcpSelectorFields, server);
     McpServerSelection selection;
     for (auto field : kMcpSelectorFields) {
@@ -372,10 +361,7 @@ void check_server_entries(const json::JsonObject& servers, AgentMcp& mcp, const 
 
 AgentMcp check_mcp(const json::JsonValue& value, const std::string& path, CheckContext& ctx) {
   AgentMcp mcp;
-  if (!value.is_object()) {
-    push_finding(ctx, kMcpInvalid, path);
-    return mcp;
-  }
+  if (report_wrong_kind(ctx, kMcpInvalid, path, value, ValueKind::object)) return mcp;
   if (const auto* mode = value.find("mode")) {
     if (mode->is_string() && mode->as_string() == "cli") {
       mcp.mode = McpMode::cli;
@@ -388,8 +374,7 @@ AgentMcp check_mcp(const json::JsonValue& value, const std::string& path, CheckC
   const auto* servers = value.find("servers");
   if (servers == nullptr) {
     push_finding(ctx, kMcpServersMissing, path);
-  } else if (!servers->is_object()) {
-    push_finding(ctx, kMcpServersNotObject, path);
+  } else if (report_wrong_kind(ctx, kMcpServersNotObject, path, *servers, ValueKind::object)) {
     return mcp;
   }
   report_unknown_fields(ctx, kMcpKeyUnknown, path, value.as_object(), kMcpFields);
@@ -398,24 +383,19 @@ AgentMcp check_mcp(const json::JsonValue& value, const std::string& path, CheckC
 }
 
 void check_system_instructions(const json::JsonValue& value, const std::string& path, CheckContext& ctx) {
-  if (!value.is_object()) {
-    push_finding(ctx, kSystemInstructionsNotObject, path);
-    return;
-  }
+  if (report_wrong_kind(ctx, kSystemInstructionsNotObject, path, value, ValueKind::object)) return;
   report_unknown_fields(ctx, kSystemInstructionsKeyUnknown, path, value.as_object(), kSystemInstructionsFields);
   // A blank content is accepted.
   const auto* content = value.find("content");
   if (content == nullptr) {
     push_finding(ctx, kSystemInstructionsNoContent, path);
-  } else if (!content->is_string()) {
-    push_finding(ctx, kSystemInstructionsContentNotString, path);
+  } else {
+    report_wrong_kind(ctx, kSystemInstructionsContentNotString, path, *content, ValueKind::string);
   }
-  if (const auto* mode = value.find("mode")) {
-    if (!mode->is_string()) {
-      push_finding(ctx, kSystemInstructionsModeNotString, path);
-    } else if (!is_string_equal_to(*mode, "append", "replace")) {
-      push_finding(ctx, kSystemInstructionsModeInvalid, path);
-    }
+  if (const auto* mode = value.find("mode");
+      mode != nullptr && !report_wrong_kind(ctx, kSystemInstructionsModeNotString, path, *mode, ValueKind::string) &&
+      !is_string_equal_to(*mode, "append", "replace")) {
+    push_finding(ctx, kSystemInstructionsModeInvalid, path);
   }
 }
 
@@ -425,7 +405,7 @@ std::optional<std::string> string_array_error(const json::JsonValue& value) {
   if (!value.is_array()) return "field must be an array of strings";
   const auto& items = value.as_array();
   for (std::size_t i = 0; i < items.size(); ++i) {
-    if (!items[i].is_string() || text::is_blank(items[i].as_string())) {
+    if (!is_non_blank_string(items[i])) {
       return "item " + std::to_string(i) + " must be a non-empty string";
     }
   }

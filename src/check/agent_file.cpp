@@ -11,6 +11,7 @@
 
 #include "check/agent_fields_after_model.h"
 #include "check/findings.h"
+#include "text/ascii.h"
 #include "text/unicode.h"
 #include "yaml/reader.h"
 
@@ -170,11 +171,10 @@ constexpr std::array<std::string_view, 3> kAiProviderFields{"anthropic", "openro
 // An ASCII lower-case letter, then lower-case letters, digits and single
 // underscores, not ending with an underscore.
 bool is_snake_case_key(std::string_view key) {
-  if (key.empty() || key.front() < 'a' || key.front() > 'z' || key.back() == '_') return false;
+  if (key.empty() || !text::is_ascii_lower(key.front()) || key.back() == '_') return false;
   for (std::size_t i = 1; i < key.size(); ++i) {
     const char c = key[i];
-    const bool lower_or_digit = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-    if (lower_or_digit) continue;
+    if (text::is_ascii_lower(c) || text::is_ascii_digit(c)) continue;
     if (c != '_' || key[i - 1] == '_') return false;
   }
   return true;
@@ -195,13 +195,15 @@ void check_thinking_level(const json::JsonObject& mapping, const FindingRow& uns
 // reference form.
 void check_model_name(const json::JsonObject& mapping, const std::string& key, const ModelNameFindings& findings,
                       AgentSummary& summary, CheckContext& ctx) {
-  if (auto name = trimmed_string_field(mapping, key)) {
-    summary.declared_settings.insert(DeclaredSetting::ModelName);
-    if (is_model_reference(*name)) return;
-    push_finding(ctx, findings.not_reference, summary.path, {summary.name, *name});
-  } else if (mapping.contains(key)) {
-    push_finding(ctx, findings.blank, summary.path);
+  auto it = mapping.find(key);
+  if (it == mapping.end() || report_wrong_kind(ctx, findings.blank, summary.path, it->second,
+                                               ValueKind::non_blank_string)) {
+    return;
   }
+  summary.declared_settings.insert(DeclaredSetting::ModelName);
+  const std::string name(text::trim_unicode_whitespace(it->second.as_string()));
+  if (is_model_reference(name)) return;
+  push_finding(ctx, findings.not_reference, summary.path, {summary.name, name});
 }
 
 void check_model_number(const json::JsonObject& model, const ModelNumber& number, const std::string& path,
@@ -222,10 +224,7 @@ void check_model_number(const json::JsonObject& model, const ModelNumber& number
 
 void check_legacy_model(const json::JsonValue& model, AgentSummary& summary, CheckContext& ctx) {
   const std::string& path = summary.path;
-  if (!model.is_object()) {
-    push_finding(ctx, kModelInvalid, path);
-    return;
-  }
+  if (report_wrong_kind(ctx, kModelInvalid, path, model, ValueKind::object)) return;
   const auto& mapping = model.as_object();
   report_unknown_fields(ctx, kModelKeyUnknown, path, mapping, kModelFields);
   check_model_name(mapping, "name", kModelNameFindings, summary, ctx);
@@ -239,10 +238,7 @@ void check_legacy_model(const json::JsonValue& model, AgentSummary& summary, Che
 
 void check_ai(const json::JsonValue& ai, AgentSummary& summary, CheckContext& ctx) {
   const std::string& path = summary.path;
-  if (!ai.is_object()) {
-    push_finding(ctx, kAiInvalid, path);
-    return;
-  }
+  if (report_wrong_kind(ctx, kAiInvalid, path, ai, ValueKind::object)) return;
   const auto& mapping = ai.as_object();
   report_unknown_fields(ctx, kAiKeyUnknown, path, mapping, kAiFields);
   check_model_name(mapping, "model", kAiModelFindings, summary, ctx);
@@ -250,10 +246,7 @@ void check_ai(const json::JsonValue& ai, AgentSummary& summary, CheckContext& ct
   if (const auto* options = ai.find("options")) {
     // An options value that is no mapping ends the check of ai: its
     // providers are not looked at.
-    if (!options->is_object()) {
-      push_finding(ctx, kAiOptionsInvalid, path);
-      return;
-    }
+    if (report_wrong_kind(ctx, kAiOptionsInvalid, path, *options, ValueKind::object)) return;
     for (const auto& [key, value] : options->as_object()) {
       if (!is_snake_case_key(key)) {
         push_finding(ctx, kAiOptionsKeyInvalid, path, {key});
@@ -270,9 +263,7 @@ void check_ai(const json::JsonValue& ai, AgentSummary& summary, CheckContext& ct
 const json::JsonObject* routing_of(const json::JsonObject& entry, const std::string& path, CheckContext& ctx,
                                    const RoutedProviderFindings& findings) {
   auto it = entry.find("routing");
-  if (it == entry.end()) return nullptr;
-  if (!it->second.is_object()) {
-    push_finding(ctx, findings.routing_invalid, path);
+  if (it == entry.end() || report_wrong_kind(ctx, findings.routing_invalid, path, it->second, ValueKind::object)) {
     return nullptr;
   }
   return &it->second.as_object();
@@ -282,10 +273,7 @@ const json::JsonObject* routing_of(const json::JsonObject& entry, const std::str
 // entry is no mapping, which ends the provider check.
 const json::JsonObject* routed_provider(const json::JsonValue& value, const std::string& path, CheckContext& ctx,
                                         const RoutedProviderFindings& findings) {
-  if (!value.is_object()) {
-    push_finding(ctx, findings.invalid, path);
-    return nullptr;
-  }
+  if (report_wrong_kind(ctx, findings.invalid, path, value, ValueKind::object)) return nullptr;
   report_unknown_fields(ctx, findings.key_unknown, path, value.as_object(), kRoutedProviderFields);
   return &value.as_object();
 }
@@ -313,11 +301,7 @@ bool is_model_reference(std::string_view text) {
 
 void check_provider_options(const json::JsonValue* providers, const std::string& path, CheckContext& ctx,
                             bool ai_form) {
-  if (providers == nullptr) return;
-  if (!providers->is_object()) {
-    push_finding(ctx, kProvidersInvalid, path);
-    return;
-  }
+  if (providers == nullptr || report_wrong_kind(ctx, kProvidersInvalid, path, *providers, ValueKind::object)) return;
   const auto& mapping = providers->as_object();
   if (ai_form) {
     report_unknown_fields(ctx, kAiProvidersKeyUnknown, path, mapping, kAiProviderFields);
@@ -336,18 +320,11 @@ void check_provider_options(const json::JsonValue* providers, const std::string&
   }
 
   if (const auto* anthropic = providers->find("anthropic")) {
-    if (!anthropic->is_object()) {
-      push_finding(ctx, kAnthropicInvalid, path);
-      return;
-    }
-    const auto& entry = anthropic->as_object();
-    report_unknown_fields(ctx, kAnthropicKeyUnknown, path, entry, kAnthropicProviderFields);
-    if (auto it = entry.find("betas"); it != entry.end() && string_array_error(it->second)) {
-      push_finding(ctx, kAnthropicBetasInvalid, path);
-    }
-    if (auto it = entry.find("context_management"); it != entry.end() && !it->second.is_object()) {
-      push_finding(ctx, kAnthropicContextManagementInvalid, path);
-    }
+    if (report_wrong_kind(ctx, kAnthropicInvalid, path, *anthropic, ValueKind::object)) return;
+    report_unknown_fields(ctx, kAnthropicKeyUnknown, path, anthropic->as_object(), kAnthropicProviderFields);
+    report_wrong_kind(ctx, kAnthropicBetasInvalid, path, anthropic->find("betas"), ValueKind::non_blank_string_array);
+    report_wrong_kind(ctx, kAnthropicContextManagementInvalid, path, anthropic->find("context_management"),
+                      ValueKind::object);
   }
 
   if (!ai_form) return;
@@ -376,10 +353,7 @@ std::optional<AgentSummary> check_agent_file(const std::string& path, CheckConte
     return std::nullopt;
   }
   const json::JsonValue& document = *read;
-  if (!document.is_object()) {
-    push_finding(ctx, kInvalid, path);
-    return std::nullopt;
-  }
+  if (report_wrong_kind(ctx, kInvalid, path, document, ValueKind::object)) return std::nullopt;
   const auto& agent = document.as_object();
   report_unknown_fields(ctx, kKeyUnknown, path, agent, kAgentFields);
 
@@ -388,10 +362,7 @@ std::optional<AgentSummary> check_agent_file(const std::string& path, CheckConte
     push_finding(ctx, kNameMissing, path);
     return std::nullopt;
   }
-  if (!name->is_string()) {
-    push_finding(ctx, kNameNotString, path);
-    return std::nullopt;
-  }
+  if (report_wrong_kind(ctx, kNameNotString, path, *name, ValueKind::string)) return std::nullopt;
   AgentSummary summary;
   summary.name = name->as_string();
   summary.path = path;
@@ -399,18 +370,13 @@ std::optional<AgentSummary> check_agent_file(const std::string& path, CheckConte
     push_finding(ctx, kNameForm, path);
   }
 
-  if (const auto* description = document.find("description"); description && !description->is_string()) {
-    push_finding(ctx, kDescriptionInvalid, path);
-  }
+  report_wrong_kind(ctx, kDescriptionInvalid, path, document.find("description"), ValueKind::string);
 
-  if (const auto* from = document.find("from")) {
-    if (from->is_string() && !text::is_blank(from->as_string())) {
-      summary.from = from->as_string();
-      if (!text::is_kebab_case(*summary.from)) {
-        push_finding(ctx, kFromForm, path);
-      }
-    } else {
-      push_finding(ctx, kFromBlank, path);
+  if (const auto* from = document.find("from");
+      from != nullptr && !report_wrong_kind(ctx, kFromBlank, path, *from, ValueKind::non_blank_string)) {
+    summary.from = from->as_string();
+    if (!text::is_kebab_case(*summary.from)) {
+      push_finding(ctx, kFromForm, path);
     }
   }
 

@@ -35,12 +35,11 @@ constexpr FindingRow kDependencyMissing = kNotArray.variant(
     "package.json#vrin.channels provider '{}' requires dependency '{}'",
     "add the channel package to package.json#dependencies and commit the lockfile");
 
-// Unique as written (not trimmed), each a non-blank string.
+// Non-blank strings, unique as written (not trimmed).
 bool are_valid_commands(const json::JsonValue& commands) {
-  if (!commands.is_array()) return false;
+  if (!holds_kind(commands, ValueKind::non_blank_string_array)) return false;
   std::set<std::string_view> seen;
   for (const auto& command : commands.as_array()) {
-    if (!command.is_string() || text::is_blank(command.as_string())) return false;
     if (!seen.insert(command.as_string()).second) return false;
   }
   return true;
@@ -49,29 +48,21 @@ bool are_valid_commands(const json::JsonValue& commands) {
 }  // namespace
 
 void check_channels(const json::JsonValue& channels, const PackageFacts& facts, CheckContext& ctx) {
-  if (!channels.is_array()) {
-    push_finding(ctx, kNotArray, "package.json");
-    return;
-  }
+  if (report_wrong_kind(ctx, kNotArray, "package.json", channels, ValueKind::array)) return;
   std::set<std::string> providers;
   const auto& items = channels.as_array();
   for (std::size_t i = 0; i < items.size(); ++i) {
     const std::string at = "package.json#vrin.channels[" + std::to_string(i) + "]";
     const auto& item = items[i];
-    if (!item.is_object()) {
-      push_finding(ctx, kNotObject, "package.json", {at});
-      continue;
-    }
+    if (report_wrong_kind(ctx, kNotObject, "package.json", item, ValueKind::object, {at})) continue;
     report_unknown_fields(ctx, kUnknownField, "package.json", item.as_object(), kChannelFields, at);
-    if (const auto* require_reply = item.find("requireReply"); require_reply && !require_reply->is_bool()) {
-      push_finding(ctx, kRequireReply, "package.json", {at});
-    }
+    report_wrong_kind(ctx, kRequireReply, "package.json", item.find("requireReply"), ValueKind::boolean, {at});
     if (const auto* commands = item.find("commands"); commands && !are_valid_commands(*commands)) {
       push_finding(ctx, kCommands, "package.json", {at});
     }
     const auto* provider = item.find("provider");
-    if (provider == nullptr || !provider->is_string() || text::is_blank(provider->as_string())) {
-      push_finding(ctx, kProviderBlank, "package.json", {at});
+    if (report_missing_or_wrong_kind(ctx, kProviderBlank, "package.json", provider, ValueKind::non_blank_string,
+                                     {at})) {
       continue;
     }
     const std::string p(text::trim_unicode_whitespace(provider->as_string()));

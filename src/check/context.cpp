@@ -3,7 +3,10 @@
 
 #include "check/context.h"
 
+#include <algorithm>
+
 #include "check/findings.h"
+#include "text/ascii.h"
 #include "text/unicode.h"
 
 namespace check {
@@ -15,8 +18,6 @@ constexpr FindingRow kDiagnosticsTruncated{
     "Recipe check left out {} further {} once the report reached its limit of {} diagnostics or {} bytes of "
     "diagnostic text",
     "fix the reported problems and check again"};
-
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The file name's extension is "yml" or "yaml" after a last '.' that is not
 // the name's first byte.
@@ -129,7 +130,7 @@ std::optional<std::pair<std::uint64_t, std::string_view>> number_after_word(std:
   std::string_view rest = text::trim_unicode_whitespace_start(text.substr(at + word.size()));
   std::size_t digits = 0;
   std::uint64_t value = 0;
-  while (digits < rest.size() && is_ascii_digit(rest[digits])) {
+  while (digits < rest.size() && text::is_ascii_digit(rest[digits])) {
     auto d = static_cast<std::uint64_t>(rest[digits] - '0');
     if (value > (UINT64_MAX - d) / 10) return std::nullopt;
     value = value * 10 + d;
@@ -154,5 +155,11 @@ std::optional<std::string> trimmed_string_field(const json::JsonObject& mapping,
   if (trimmed.empty()) return std::nullopt;
   return std::string(trimmed);
 }
+
+bool is_non_blank_string(const json::JsonValue& value) {
+  return value.is_string() && !text::is_blank(value.as_string());
+}
+
+bool is_ascii_digits(std::string_view s) { return !s.empty() && std::all_of(s.begin(), s.end(), text::is_ascii_digit); }
 
 }  // namespace check

@@ -82,6 +82,10 @@ std::optional<std::pair<std::uint64_t, std::string_view>> number_after_word(std:
 // The value under key, trimmed of Unicode white space, when it is a string
 // that is not blank.
 std::optional<std::string> trimmed_string_field(const json::JsonObject& mapping, const std::string& key);
+// A string with a character that is not Unicode white space.
+bool is_non_blank_string(const json::JsonValue& value);
+// One or more bytes, each an ASCII digit.
+bool is_ascii_digits(std::string_view s);
 
 // The span of a YAML failure text: the number after "line", then the number
 // after the following "column".

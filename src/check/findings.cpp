@@ -1,7 +1,9 @@
-// The one way a finding row becomes a diagnostic, and the reporter of fields
-// a mapping does not allow.
+// The one way a finding row becomes a diagnostic, the reporter of fields a
+// mapping does not allow, and the reporter of values of the wrong kind.
 
 #include "check/findings.h"
+
+#include <algorithm>
 
 namespace check {
 
@@ -56,6 +58,38 @@ void report_unknown_fields(CheckContext& ctx, const FindingRow& row, std::string
       push_finding(ctx, row, path, {key, joined});
     }
   }
+}
+
+bool holds_kind(const json::JsonValue& value, ValueKind kind) {
+  switch (kind) {
+    case ValueKind::object: return value.is_object();
+    case ValueKind::array: return value.is_array();
+    case ValueKind::boolean: return value.is_bool();
+    case ValueKind::string: return value.is_string();
+    case ValueKind::non_blank_string: return is_non_blank_string(value);
+    case ValueKind::non_blank_string_array:
+      return value.is_array() && std::all_of(value.as_array().begin(), value.as_array().end(),
+                                             [](const json::JsonValue& item) { return is_non_blank_string(item); });
+  }
+  return false;
+}
+
+bool report_wrong_kind(CheckContext& ctx, const FindingRow& row, std::string_view path, const json::JsonValue& value,
+                       ValueKind kind, std::initializer_list<std::string_view> values) {
+  return report_missing_or_wrong_kind(ctx, row, path, &value, kind, values);
+}
+
+bool report_wrong_kind(CheckContext& ctx, const FindingRow& row, std::string_view path, const json::JsonValue* value,
+                       ValueKind kind, std::initializer_list<std::string_view> values) {
+  return value != nullptr && report_missing_or_wrong_kind(ctx, row, path, value, kind, values);
+}
+
+bool report_missing_or_wrong_kind(CheckContext& ctx, const FindingRow& row, std::string_view path,
+                                  const json::JsonValue* value, ValueKind kind,
+                                  std::initializer_list<std::string_view> values) {
+  if (value != nullptr && holds_kind(*value, kind)) return false;
+  push_finding(ctx, row, path, std::nullopt, values);
+  return true;
 }
 
 }  // namespace check

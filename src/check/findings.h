@@ -3,7 +3,8 @@
 // form of its message and of its help), kept in the tables of the unit that
 // reports it, and every finding is appended through push_finding. A form's
 // "{}" stands for the values given with the finding, in order: the
-// message's first, then the help's.
+// message's first, then the help's. Two kinds of finding have a reporter of
+// their own: fields a mapping does not allow, and values of the wrong kind.
 
 #include <initializer_list>
 #include <optional>
@@ -49,5 +50,25 @@ records::Diagnostic word_finding(const FindingRow& row, std::string_view path, s
 void report_unknown_fields(CheckContext& ctx, const FindingRow& row, std::string_view path,
                            const json::JsonObject& mapping, std::span<const std::string_view> allowed,
                            std::optional<std::string_view> subject = std::nullopt);
+
+// The kinds of value a field can be required to hold. A non-blank string has
+// a character that is not Unicode white space; a non-blank string array is a
+// sequence (empty or not) of them.
+enum class ValueKind { object, array, boolean, string, non_blank_string, non_blank_string_array };
+
+bool holds_kind(const json::JsonValue& value, ValueKind kind);
+
+// One finding of row when value does not hold kind; true when it reported.
+// The values fill the row's forms as in push_finding.
+bool report_wrong_kind(CheckContext& ctx, const FindingRow& row, std::string_view path, const json::JsonValue& value,
+                       ValueKind kind, std::initializer_list<std::string_view> values = {});
+// The same for an optional field: an absent one (nullptr) is not reported.
+bool report_wrong_kind(CheckContext& ctx, const FindingRow& row, std::string_view path, const json::JsonValue* value,
+                       ValueKind kind, std::initializer_list<std::string_view> values = {});
+// The same for a field that must be there: an absent one (nullptr) is
+// reported alike.
+bool report_missing_or_wrong_kind(CheckContext& ctx, const FindingRow& row, std::string_view path,
+                                  const json::JsonValue* value, ValueKind kind,
+                                  std::initializer_list<std::string_view> values = {});
 
 }  // namespace check

@@ -67,30 +67,31 @@ std::optional<std::string> check_name(CheckContext& ctx, const std::string& path
     return std::nullopt;
   }
   const json::JsonValue* value = name != nullptr ? name : legacy;
-  const FindingRow* failed = nullptr;
   if (value == nullptr || value->is_null()) {
-    failed = &kNameMissing;
-  } else if (!value->is_string()) {
-    failed = &kNameNotString;
-  } else if (text::is_blank(value->as_string())) {
+    push_finding(ctx, kNameMissing, path);
+    return std::nullopt;
+  }
+  if (report_wrong_kind(ctx, kNameNotString, path, *value, ValueKind::string)) return std::nullopt;
+  const std::string& written = value->as_string();
+  const FindingRow* failed = nullptr;
+  if (text::is_blank(written)) {
     failed = &kNameBlank;
-  } else if (text::char_count(value->as_string()) > judges::rules::kMaxNameChars) {
+  } else if (text::char_count(written) > judges::rules::kMaxNameChars) {
     failed = &kNameLength;
-  } else if (!text::is_kebab_case(value->as_string())) {
+  } else if (!text::is_kebab_case(written)) {
     failed = &kNameForm;
   }
   if (failed != nullptr) {
     push_finding(ctx, *failed, path);
     return std::nullopt;
   }
-  return value->as_string();
+  return written;
 }
 
 void check_description(CheckContext& ctx, const std::string& path, const json::JsonValue* description) {
   if (description == nullptr || description->is_null()) return;
-  if (!description->is_string()) {
-    push_finding(ctx, kDescriptionType, path);
-  } else if (text::char_count(description->as_string()) > judges::rules::kMaxDescriptionChars) {
+  if (report_wrong_kind(ctx, kDescriptionType, path, *description, ValueKind::string)) return;
+  if (text::char_count(description->as_string()) > judges::rules::kMaxDescriptionChars) {
     push_finding(ctx, kDescriptionLength, path);
   }
 }
@@ -98,9 +99,8 @@ void check_description(CheckContext& ctx, const std::string& path, const json::J
 void check_instructions(CheckContext& ctx, const std::string& path, const json::JsonValue* instructions) {
   if (instructions == nullptr || instructions->is_null()) {
     push_finding(ctx, kInstructionsMissing, path);
-  } else if (!instructions->is_string()) {
-    push_finding(ctx, kInstructionsType, path);
-  } else if (text::is_blank(instructions->as_string())) {
+  } else if (!report_wrong_kind(ctx, kInstructionsType, path, *instructions, ValueKind::string) &&
+             text::is_blank(instructions->as_string())) {
     push_finding(ctx, kInstructionsBlank, path);
   }
 }
@@ -119,10 +119,7 @@ std::optional<std::string> check_file(CheckContext& ctx, regex::GatePatternCheck
     push_finding(ctx, kYamlMalformed, path, span, {failure});
     return std::nullopt;
   }
-  if (!read->is_object()) {
-    push_finding(ctx, kInvalid, path);
-    return std::nullopt;
-  }
+  if (report_wrong_kind(ctx, kInvalid, path, *read, ValueKind::object)) return std::nullopt;
   const json::JsonObject& judge = read->as_object();
   report_unknown_fields(ctx, kUnknownField, path, judge, judges::rules::kDefinitionKeysSorted, "judge definition");
   std::optional<std::string> name = check_name(ctx, path, judge);

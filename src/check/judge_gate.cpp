@@ -55,10 +55,7 @@ bool is_platform_owned(std::string_view field) {
 void check_matcher(CheckContext& ctx, regex::GatePatternChecker& patterns, const std::string& path,
                    const json::JsonValue& entry, std::size_t index) {
   const std::string at = std::to_string(index);
-  if (!entry.is_object()) {
-    push_finding(ctx, kMatcherInvalid, path, {at});
-    return;
-  }
+  if (report_wrong_kind(ctx, kMatcherInvalid, path, entry, ValueKind::object, {at})) return;
   report_unknown_fields(ctx, kUnknownOnMatcherField, path, entry.as_object(), kMatcherFields, "judge on[" + at + "]");
   const json::JsonValue* event = entry.find("event");
   if (event == nullptr || !event->is_string()) {
@@ -67,11 +64,7 @@ void check_matcher(CheckContext& ctx, regex::GatePatternChecker& patterns, const
     push_finding(ctx, kEventUnsupported, path, {at, event->as_string()});
   }
   const json::JsonValue* match = entry.find("match");
-  if (match == nullptr) return;
-  if (!match->is_object()) {
-    push_finding(ctx, kMatchInvalid, path, {at});
-    return;
-  }
+  if (match == nullptr || report_wrong_kind(ctx, kMatchInvalid, path, *match, ValueKind::object, {at})) return;
   for (const auto& [field, value] : match->as_object()) {
     if (field.empty()) {
       push_finding(ctx, kMatchFieldEmpty, path, {at});
@@ -87,10 +80,7 @@ void check_matcher(CheckContext& ctx, regex::GatePatternChecker& patterns, const
 void check_gate(CheckContext& ctx, regex::GatePatternChecker& patterns, const std::string& path,
                 const json::JsonValue* on) {
   if (on == nullptr || on->is_null() || (on->is_object() && on->as_object().empty())) return;
-  if (!on->is_array()) {
-    push_finding(ctx, kOnInvalid, path);
-    return;
-  }
+  if (report_wrong_kind(ctx, kOnInvalid, path, *on, ValueKind::array)) return;
   const json::JsonArray& entries = on->as_array();
   for (std::size_t i = 0; i < entries.size(); ++i) check_matcher(ctx, patterns, path, entries[i], i);
 }

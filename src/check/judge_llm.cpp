@@ -96,10 +96,7 @@ bool is_unsigned_in(const json::JsonValue& v, rules::UnsignedRange range) {
 }
 
 void check_request(CheckContext& ctx, const std::string& path, const json::JsonValue& request) {
-  if (!request.is_object()) {
-    push_finding(ctx, kRequestInvalid, path);
-    return;
-  }
+  if (report_wrong_kind(ctx, kRequestInvalid, path, request, ValueKind::object)) return;
   const json::JsonObject& fields = request.as_object();
   report_unknown_fields(ctx, kUnknownLlmRequestField, path, fields, rules::kRequestKeysSorted, "judge llm.request");
   if (const json::JsonValue* t = member(fields, "temperature")) {
@@ -118,10 +115,7 @@ void check_request(CheckContext& ctx, const std::string& path, const json::JsonV
 }
 
 void check_transport(CheckContext& ctx, const std::string& path, const json::JsonValue& transport) {
-  if (!transport.is_object()) {
-    push_finding(ctx, kTransportInvalid, path);
-    return;
-  }
+  if (report_wrong_kind(ctx, kTransportInvalid, path, transport, ValueKind::object)) return;
   const json::JsonObject& fields = transport.as_object();
   report_unknown_fields(ctx, kUnknownLlmTransportField, path, fields, rules::kTransportKeysSorted,
                         "judge llm.transport");
@@ -141,10 +135,7 @@ const FindingRow* base_url_finding(const json::JsonValue* base_url) {
 }
 
 void check_local(CheckContext& ctx, const std::string& path, const json::JsonValue& local) {
-  if (!local.is_object()) {
-    push_finding(ctx, kLocalInvalid, path);
-    return;
-  }
+  if (report_wrong_kind(ctx, kLocalInvalid, path, local, ValueKind::object)) return;
   const json::JsonObject& fields = local.as_object();
   report_unknown_fields(ctx, kUnknownLlmLocalField, path, fields, rules::kLocalKeysSorted, "judge llm.local");
   if (const FindingRow* f = base_url_finding(member(fields, "base_url"))) push_finding(ctx, *f, path);
@@ -162,10 +153,7 @@ void check_llm(CheckContext& ctx, const std::string& path, const json::JsonObjec
     push_finding(ctx, kLlmMissing, path);
     return;
   }
-  if (!llm->is_object()) {
-    push_finding(ctx, kLlmInvalid, path);
-    return;
-  }
+  if (report_wrong_kind(ctx, kLlmInvalid, path, *llm, ValueKind::object)) return;
   const json::JsonObject& fields = llm->as_object();
   report_unknown_fields(ctx, kUnknownLlmField, path, fields, rules::kLlmKeysSorted, "judge llm");
   if (fields.empty()) {

@@ -46,10 +46,6 @@ constexpr FindingRow kExampleHeadersNotObject = kExampleNotObject.variant(
 constexpr FindingRow kExampleHeaderNotString = kExampleNotObject.variant("{}.headers.{} must be a string",
                                                                          "remove the header or provide a string value");
 
-bool is_non_blank_string(const json::JsonValue* v) {
-  return v != nullptr && v->is_string() && !text::is_blank(v->as_string());
-}
-
 void push_binding(CheckContext& ctx, std::string_view problem) {
   push_finding(ctx, kLocalConfigPresent, kBindingPath, {problem});
 }
@@ -113,26 +109,18 @@ std::vector<std::string> binding_problems(std::string_view content) {
 }
 
 void check_example_server(CheckContext& ctx, const json::JsonValue& server, const std::string& at) {
-  if (!server.is_object()) {
-    push_finding(ctx, kExampleServerNotObject, kExamplePath, {at});
-    return;
-  }
+  if (report_wrong_kind(ctx, kExampleServerNotObject, kExamplePath, server, ValueKind::object, {at})) return;
   for (const char* field : {"id", "name", "transport", "url"}) {
-    const auto* value = server.find(field);
-    if (value != nullptr && !is_non_blank_string(value)) {
-      push_finding(ctx, kExampleFieldBlank, kExamplePath, {at, field});
-    }
+    report_wrong_kind(ctx, kExampleFieldBlank, kExamplePath, server.find(field), ValueKind::non_blank_string,
+                      {at, field});
   }
   const auto* headers = server.find("headers");
-  if (headers == nullptr) return;
-  if (!headers->is_object()) {
-    push_finding(ctx, kExampleHeadersNotObject, kExamplePath, {at});
+  if (headers == nullptr ||
+      report_wrong_kind(ctx, kExampleHeadersNotObject, kExamplePath, *headers, ValueKind::object, {at})) {
     return;
   }
   for (const auto& [name, value] : headers->as_object()) {
-    if (!value.is_string()) {
-      push_finding(ctx, kExampleHeaderNotString, kExamplePath, {at, name});
-    }
+    report_wrong_kind(ctx, kExampleHeaderNotString, kExamplePath, value, ValueKind::string, {at, name});
   }
 }
 
@@ -150,7 +138,7 @@ bool is_localhost(std::string_view host) {
 }
 
 bool is_loopback_endpoint(const json::JsonValue* value) {
-  if (!is_non_blank_string(value)) return false;
+  if (value == nullptr || !is_non_blank_string(*value)) return false;
   auto parsed = url::parse_url(text::trim_unicode_whitespace(value->as_string()));
   if (!parsed) return false;
   if (parsed->scheme != "http" && parsed->scheme != "https") return false;
@@ -192,14 +180,9 @@ void check_local_mcp_example(CheckContext& ctx) {
     push_finding(ctx, kExampleMalformed, kExamplePath, span, {json::json_error_text(error)});
     return;
   }
-  if (!parsed->is_object()) {
-    push_finding(ctx, kExampleNotObject, kExamplePath);
-    return;
-  }
+  if (report_wrong_kind(ctx, kExampleNotObject, kExamplePath, *parsed, ValueKind::object)) return;
   const auto* servers = parsed->find("servers");
-  if (servers == nullptr) return;
-  if (!servers->is_array()) {
-    push_finding(ctx, kExampleServersNotArray, kExamplePath);
+  if (servers == nullptr || report_wrong_kind(ctx, kExampleServersNotArray, kExamplePath, *servers, ValueKind::array)) {
     return;
   }
   const auto& items = servers->as_array();

@@ -72,18 +72,12 @@ constexpr FindingRow kIncludeNotExact{"vrin.mcp_selector_invalid", "{} entry '{}
                                       ""};
 constexpr FindingRow kExcludeNotExact = kIncludeNotExact.variant("{} entry '{}' must be an exact tool name", "");
 
-bool is_non_blank_string(const json::JsonValue& v) { return v.is_string() && !text::is_blank(v.as_string()); }
-
 void check_manifests(const json::JsonValue& manifests, CheckContext& ctx) {
-  if (!manifests.is_array()) {
-    push_finding(ctx, kManifestsNotArray, kAt);
-    return;
-  }
+  if (report_wrong_kind(ctx, kManifestsNotArray, kAt, manifests, ValueKind::array)) return;
   std::set<std::string> seen;
   const auto& items = manifests.as_array();
   for (std::size_t i = 0; i < items.size(); ++i) {
-    if (!is_non_blank_string(items[i])) {
-      push_finding(ctx, kManifestBlank, kAt, {std::to_string(i)});
+    if (report_wrong_kind(ctx, kManifestBlank, kAt, items[i], ValueKind::non_blank_string, {std::to_string(i)})) {
       continue;
     }
     const std::string m(text::trim_unicode_whitespace(items[i].as_string()));
@@ -102,15 +96,12 @@ void check_manifests(const json::JsonValue& manifests, CheckContext& ctx) {
 void check_selector_list(const json::JsonValue& list, const std::string& server_at, const std::string& field,
                          CheckContext& ctx) {
   const std::string label = server_at + ".tools." + field;
-  if (!list.is_array()) {
-    push_finding(ctx, kSelectorsNotArray, kAt, {label});
-    return;
-  }
+  if (report_wrong_kind(ctx, kSelectorsNotArray, kAt, list, ValueKind::array, {label})) return;
   const auto& items = list.as_array();
   std::set<std::string> seen;
   for (std::size_t j = 0; j < items.size(); ++j) {
-    if (!is_non_blank_string(items[j])) {
-      push_finding(ctx, kSelectorBlank, kAt, {label, std::to_string(j)});
+    if (report_wrong_kind(ctx, kSelectorBlank, kAt, items[j], ValueKind::non_blank_string,
+                          {label, std::to_string(j)})) {
       continue;
     }
     std::string s(text::trim_unicode_whitespace(items[j].as_string()));
@@ -130,25 +121,17 @@ void check_selector_list(const json::JsonValue& list, const std::string& server_
 }
 
 void check_servers(const json::JsonValue& servers, CheckContext& ctx) {
-  if (!servers.is_array()) {
-    push_finding(ctx, kServersNotArray, kAt);
-    return;
-  }
+  if (report_wrong_kind(ctx, kServersNotArray, kAt, servers, ValueKind::array)) return;
   std::set<std::string> ids;
   std::set<std::string> normalized_ids;
   const auto& items = servers.as_array();
   for (std::size_t i = 0; i < items.size(); ++i) {
     const std::string at = "package.json#vrin.mcp.servers[" + std::to_string(i) + "]";
     const auto& item = items[i];
-    if (!item.is_object()) {
-      push_finding(ctx, kServerNotObject, kAt, {at});
-      continue;
-    }
+    if (report_wrong_kind(ctx, kServerNotObject, kAt, item, ValueKind::object, {at})) continue;
     report_unknown_fields(ctx, kServerUnknownField, kAt, item.as_object(), kServerFields, at);
     const auto* id = item.find("id");
-    if (id == nullptr || !is_non_blank_string(*id)) {
-      push_finding(ctx, kServerIdBlank, kAt, {at});
-    } else {
+    if (!report_missing_or_wrong_kind(ctx, kServerIdBlank, kAt, id, ValueKind::non_blank_string, {at})) {
       const std::string t(text::trim_unicode_whitespace(id->as_string()));
       if (!ids.insert(t).second) {
         push_finding(ctx, kServerIdDuplicate, kAt, {t});
@@ -157,15 +140,9 @@ void check_servers(const json::JsonValue& servers, CheckContext& ctx) {
         push_finding(ctx, kServerIdCollides, kAt, {t});
       }
     }
-    if (const auto* required = item.find("required"); required && !required->is_bool()) {
-      push_finding(ctx, kRequiredNotBool, kAt, {at});
-    }
+    report_wrong_kind(ctx, kRequiredNotBool, kAt, item.find("required"), ValueKind::boolean, {at});
     const auto* tools = item.find("tools");
-    if (tools == nullptr) continue;
-    if (!tools->is_object()) {
-      push_finding(ctx, kToolsNotObject, kAt, {at});
-      continue;
-    }
+    if (tools == nullptr || report_wrong_kind(ctx, kToolsNotObject, kAt, *tools, ValueKind::object, {at})) continue;
     report_unknown_fields(ctx, kToolsUnknownField, kAt, tools->as_object(), kToolsFields, at);
     for (const char* field : {"include", "exclude"}) {
       if (const auto* list = tools->find(field)) check_selector_list(*list, at, field, ctx);
@@ -187,10 +164,7 @@ std::set<std::string> collect_non_empty_trimmed_strings(const json::JsonArray& i
 }  // namespace
 
 void check_mcp_declarations(const json::JsonValue& mcp, CheckContext& ctx) {
-  if (!mcp.is_object()) {
-    push_finding(ctx, kMcpNotObject, kAt);
-    return;
-  }
+  if (report_wrong_kind(ctx, kMcpNotObject, kAt, mcp, ValueKind::object)) return;
   report_unknown_fields(ctx, kMcpUnknownField, kAt, mcp.as_object(), kMcpFields, "package.json#vrin.mcp");
   if (const auto* manifests = mcp.find("manifests")) check_manifests(*manifests, ctx);
   if (const auto* servers = mcp.find("servers")) check_servers(*servers, ctx);

@@ -10,7 +10,6 @@
 
 #include "check/findings.h"
 #include "json/reader.h"
-#include "text/unicode.h"
 
 namespace check {
 
@@ -55,14 +54,6 @@ constexpr FindingRow kLockfileVersionMismatch{"package.lockfile_version_mismatch
 bool is_non_empty_object(const json::JsonObject& object, const std::string& key) {
   auto it = object.find(key);
   return it != object.end() && it->second.is_object() && !it->second.as_object().empty();
-}
-
-bool is_digits(std::string_view s) {
-  if (s.empty()) return false;
-  for (char c : s) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
 }
 
 void compare_identity(CheckContext& ctx, std::string_view lockfile, std::string_view label,
@@ -120,23 +111,19 @@ std::optional<json::JsonObject> read_package_manifest(CheckContext& ctx) {
     push_finding(ctx, kManifestMalformed, kManifestPath, span, {json::json_error_text(error)});
     return std::nullopt;
   }
-  if (!parsed->is_object()) {
-    push_finding(ctx, kManifestInvalid, kManifestPath);
-    return std::nullopt;
-  }
+  if (report_wrong_kind(ctx, kManifestInvalid, kManifestPath, *parsed, ValueKind::object)) return std::nullopt;
   return std::move(parsed->as_object());
 }
 
 std::optional<std::string> versioned_dependency_name(const std::string& key, const json::JsonValue& value) {
-  if (!value.is_string() || text::is_blank(value.as_string())) return std::nullopt;
+  if (!is_non_blank_string(value)) return std::nullopt;
   return key;
 }
 
 PackageFacts check_section_and_build_facts(CheckContext& ctx, json::JsonObject manifest) {
   auto vrin = manifest.find("vrin");
-  if (vrin == manifest.end() || !vrin->second.is_object()) {
-    push_finding(ctx, kVrinMissing, kManifestPath);
-  }
+  report_missing_or_wrong_kind(ctx, kVrinMissing, kManifestPath, vrin == manifest.end() ? nullptr : &vrin->second,
+                               ValueKind::object);
   PackageFacts facts;
   facts.name = trimmed_string_field(manifest, "name");
   facts.version = trimmed_string_field(manifest, "version");
@@ -162,7 +149,7 @@ bool is_pnpm_package_manager(std::string_view value) {
   int parts = 0;
   while (true) {
     auto dot = version.find('.');
-    if (!is_digits(version.substr(0, dot))) return false;
+    if (!is_ascii_digits(version.substr(0, dot))) return false;
     ++parts;
     if (dot == std::string_view::npos) break;
     version = version.substr(dot + 1);

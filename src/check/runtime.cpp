@@ -28,18 +28,6 @@ constexpr FindingRow kImportsInvalid = kNotObject.variant("{}.imports must be an
 constexpr FindingRow kPackagesInvalid = kNotObject.variant("{}.packages must contain only { id, version } objects", "");
 constexpr FindingRow kPathOutside{"vrin.runtime_path_invalid", "{}.{} must resolve inside the recipe: {}", ""};
 
-bool is_non_blank_string(const json::JsonValue* v) {
-  return v != nullptr && v->is_string() && !text::is_blank(v->as_string());
-}
-
-bool is_module_list(const json::JsonValue& imports) {
-  if (!imports.is_array()) return false;
-  for (const auto& item : imports.as_array()) {
-    if (!is_non_blank_string(&item)) return false;
-  }
-  return true;
-}
-
 bool is_package_list(const json::JsonValue* packages) {
   if (packages == nullptr || !packages->is_array()) return false;
   for (const auto& item : packages->as_array()) {
@@ -47,7 +35,11 @@ bool is_package_list(const json::JsonValue* packages) {
     for (const auto& [key, value] : item.as_object()) {
       if (key != "id" && key != "version") return false;
     }
-    if (!is_non_blank_string(item.find("id")) || !is_non_blank_string(item.find("version"))) return false;
+    const auto* id = item.find("id");
+    const auto* version = item.find("version");
+    if (id == nullptr || !is_non_blank_string(*id) || version == nullptr || !is_non_blank_string(*version)) {
+      return false;
+    }
   }
   return true;
 }
@@ -56,8 +48,8 @@ bool is_package_list(const json::JsonValue* packages) {
 // leading or trailing '/' would be changed by normalization and is refused.
 void check_python_path(const json::JsonValue& python, const std::string& key, CheckContext& ctx) {
   const auto* value = python.find(key);
-  if (!is_non_blank_string(value)) {
-    push_finding(ctx, kPathMissing, "package.json", {kPython, key});
+  if (report_missing_or_wrong_kind(ctx, kPathMissing, "package.json", value, ValueKind::non_blank_string,
+                                   {kPython, key})) {
     return;
   }
   const std::string v(text::trim_unicode_whitespace(value->as_string()));
@@ -71,28 +63,18 @@ void check_python_path(const json::JsonValue& python, const std::string& key, Ch
 }  // namespace
 
 void check_runtime(const json::JsonValue& runtime, CheckContext& ctx) {
-  if (!runtime.is_object()) {
-    push_finding(ctx, kNotObject, "package.json", {kRuntime});
-    return;
-  }
+  if (report_wrong_kind(ctx, kNotObject, "package.json", runtime, ValueKind::object, {kRuntime})) return;
   report_unknown_fields(ctx, kUnknownField, "package.json", runtime.as_object(), kRuntimeFields, kRuntime);
   if (const auto* python = runtime.find("python")) {
-    if (!python->is_object()) {
-      push_finding(ctx, kNotObject, "package.json", {kPython});
-      return;
-    }
+    if (report_wrong_kind(ctx, kNotObject, "package.json", *python, ValueKind::object, {kPython})) return;
     report_unknown_fields(ctx, kUnknownField, "package.json", python->as_object(), kPythonFields, kPython);
     check_python_path(*python, "project", ctx);
     check_python_path(*python, "lockfile", ctx);
-    if (const auto* imports = python->find("imports"); imports && !is_module_list(*imports)) {
-      push_finding(ctx, kImportsInvalid, "package.json", {kPython});
-    }
+    report_wrong_kind(ctx, kImportsInvalid, "package.json", python->find("imports"), ValueKind::non_blank_string_array,
+                      {kPython});
   }
   if (const auto* system = runtime.find("system")) {
-    if (!system->is_object()) {
-      push_finding(ctx, kNotObject, "package.json", {kSystem});
-      return;
-    }
+    if (report_wrong_kind(ctx, kNotObject, "package.json", *system, ValueKind::object, {kSystem})) return;
     report_unknown_fields(ctx, kUnknownField, "package.json", system->as_object(), kSystemFields, kSystem);
     if (!is_package_list(system->find("packages"))) {
       push_finding(ctx, kPackagesInvalid, "package.json", {kSystem});

@@ -125,16 +125,13 @@ ResourceList resource_list(const ResourceKind& kind, const json::JsonValue* valu
     return list;
   }
   list.is_explicit = true;
-  if (!value->is_array()) {
-    push_finding(ctx, kind.findings->not_array, "package.json");
-    return list;
-  }
+  if (report_wrong_kind(ctx, kind.findings->not_array, "package.json", *value, ValueKind::array)) return list;
   std::set<std::string> seen;
   const auto& items = value->as_array();
   for (std::size_t i = 0; i < items.size(); ++i) {
     const auto& item = items[i];
-    if (!item.is_string() || text::is_blank(item.as_string())) {
-      push_finding(ctx, kind.findings->entry_blank, "package.json", {std::to_string(i)});
+    if (report_wrong_kind(ctx, kind.findings->entry_blank, "package.json", item, ValueKind::non_blank_string,
+                          {std::to_string(i)})) {
       continue;
     }
     std::string entry(text::trim_unicode_whitespace(item.as_string()));

@@ -2,6 +2,7 @@
 
 #include "check/server_id.h"
 
+#include "text/ascii.h"
 #include "text/unicode.h"
 
 namespace check {
@@ -9,7 +10,7 @@ namespace check {
 namespace {
 
 bool is_id_byte(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+  return text::is_ascii_letter(c) || text::is_ascii_digit(c) || c == '_' || c == '-';
 }
 
 }  // namespace

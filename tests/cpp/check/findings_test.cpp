@@ -1,4 +1,5 @@
-// Finding rows: how a row's forms are filled, and the unknown-field reporter.
+// Finding rows: how a row's forms are filled, the unknown-field reporter and
+// the wrong-kind reporter.
 
 #include "check/findings.h"
 
@@ -62,6 +63,61 @@ TEST(ReportUnknownFields, OneFindingPerKeyOutsideAllowedInKeyOrder) {
   EXPECT_EQ(ctx.diagnostics[2],
             (records::Diagnostic{"c.v", "p", std::nullopt, "X contains unknown field 'a'", "use b, c"}));
   EXPECT_EQ(ctx.diagnostics[3].message, "X contains unknown field 'z'");
+}
+
+TEST(HoldsKind, EachKindAgainstValuesOfEveryKind) {
+  struct Row {
+    const char* label;
+    json::JsonValue value;
+    ValueKind kind;
+    bool holds;
+  };
+  const Row rows[] = {
+      {"{} object", json::JsonObject{}, ValueKind::object, true},
+      {"[] object", json::JsonArray{}, ValueKind::object, false},
+      {"null object", json::JsonValue(), ValueKind::object, false},
+      {"[] array", json::JsonArray{}, ValueKind::array, true},
+      {"{} array", json::JsonObject{}, ValueKind::array, false},
+      {"false boolean", false, ValueKind::boolean, true},
+      {"0 boolean", std::uint64_t{0}, ValueKind::boolean, false},
+      {"\"true\" boolean", "true", ValueKind::boolean, false},
+      {"empty string", "", ValueKind::string, true},
+      {"1 string", std::uint64_t{1}, ValueKind::string, false},
+      {"x non-blank", "x", ValueKind::non_blank_string, true},
+      {"empty non-blank", "", ValueKind::non_blank_string, false},
+      // Blank means Unicode white space: U+3000 and U+2028 count, ZERO WIDTH SPACE does not.
+      {"ideographic space non-blank", " \u3000\u2028", ValueKind::non_blank_string, false},
+      {"zero width space non-blank", "\u200b", ValueKind::non_blank_string, true},
+      {"[] non-blank array", json::JsonArray{}, ValueKind::non_blank_string_array, true},
+      {"[a, b] non-blank array", json::JsonArray{"a", "b"}, ValueKind::non_blank_string_array, true},
+      {"[a, blank] non-blank array", json::JsonArray{"a", " "}, ValueKind::non_blank_string_array, false},
+      {"[a, 1] non-blank array", json::JsonArray{"a", std::uint64_t{1}}, ValueKind::non_blank_string_array, false},
+      {"a non-blank array", "a", ValueKind::non_blank_string_array, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.label);
+    EXPECT_EQ(holds_kind(r.value, r.kind), r.holds);
+  }
+}
+
+TEST(ReportWrongKind, ReportsOnlyAWrongKindAndAMissingRequiredField) {
+  constexpr FindingRow kRow{"c.k", "{} must be an object", "h {}"};
+  const json::JsonValue object = json::JsonObject{};
+  const json::JsonValue list = json::JsonArray{};
+
+  CheckContext ctx;
+  EXPECT_FALSE(report_wrong_kind(ctx, kRow, "p", object, ValueKind::object, {"a", "b"}));
+  EXPECT_FALSE(report_wrong_kind(ctx, kRow, "p", nullptr, ValueKind::object, {"absent"}));
+  EXPECT_FALSE(report_missing_or_wrong_kind(ctx, kRow, "p", &object, ValueKind::object, {"present"}));
+  EXPECT_TRUE(ctx.diagnostics.empty());
+
+  EXPECT_TRUE(report_wrong_kind(ctx, kRow, "p", list, ValueKind::object, {"a", "b"}));
+  EXPECT_TRUE(report_wrong_kind(ctx, kRow, "p", &list, ValueKind::object, {"c"}));
+  EXPECT_TRUE(report_missing_or_wrong_kind(ctx, kRow, "p", nullptr, ValueKind::object, {"d"}));
+  ASSERT_EQ(ctx.diagnostics.size(), 3u);
+  EXPECT_EQ(ctx.diagnostics[0], (records::Diagnostic{"c.k", "p", std::nullopt, "a must be an object", "h b"}));
+  EXPECT_EQ(ctx.diagnostics[1].message, "c must be an object");
+  EXPECT_EQ(ctx.diagnostics[2].message, "d must be an object");
 }
 
 }  // namespace
