@@ -13,7 +13,6 @@
 #include "check/findings.h"
 #include "text/ascii.h"
 #include "text/unicode.h"
-#include "yaml/reader.h"
 
 namespace check {
 
@@ -344,14 +343,8 @@ std::optional<AgentSummary> check_agent_file(const std::string& path, CheckConte
     push_finding(ctx, kUnreadable, path);
     return std::nullopt;
   }
-  const std::string& content = *file->second;
-  auto read = yaml::read_yaml_value(content, yaml::default_yaml_options());
-  if (!read) {
-    std::string failure = yaml::yaml_error_text(read.error(), content);
-    auto span = yaml_failure_span(failure);
-    push_finding(ctx, kYamlMalformed, path, span, {failure});
-    return std::nullopt;
-  }
+  const auto read = read_yaml_or_report(ctx, kYamlMalformed, path, *file->second);
+  if (!read) return std::nullopt;
   const json::JsonValue& document = *read;
   if (report_wrong_kind(ctx, kInvalid, path, document, ValueKind::object)) return std::nullopt;
   const auto& agent = document.as_object();

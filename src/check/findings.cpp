@@ -1,9 +1,15 @@
-// The one way a finding row becomes a diagnostic, the reporter of fields a
-// mapping does not allow, and the reporter of values of the wrong kind.
+// The one way a finding row becomes a diagnostic, and the reporters of a
+// file that does not read, of fields a mapping does not allow and of values
+// of the wrong kind.
 
 #include "check/findings.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "json/reader.h"
+#include "yaml/options.h"
+#include "yaml/reader.h"
 
 namespace check {
 
@@ -36,6 +42,26 @@ void push_finding(CheckContext& ctx, const FindingRow& row, std::string_view pat
                   std::initializer_list<std::string_view> values) {
   if (diagnostics_full(ctx)) return leave_out_findings(ctx, 1);
   push_diagnostic(ctx, word_finding(row, path, span, values));
+}
+
+std::optional<json::JsonValue> read_yaml_or_report(CheckContext& ctx, const FindingRow& row, std::string_view path,
+                                                   std::string_view content) {
+  auto read = yaml::read_yaml_value(content, yaml::default_yaml_options());
+  if (read) return std::move(*read);
+  const std::string failure = yaml::yaml_error_text(read.error(), content);
+  push_finding(ctx, row, path, yaml_failure_span(failure), {failure});
+  return std::nullopt;
+}
+
+std::optional<json::JsonValue> read_json_or_report(CheckContext& ctx, const FindingRow& row, std::string_view path,
+                                                   std::string_view content) {
+  auto read = json::read_json_value(content);
+  if (read) return std::move(*read);
+  const json::JsonError& error = read.error();
+  std::optional<records::Span> span;
+  if (error.line != 0) span = records::Span{error.line, error.column};
+  push_finding(ctx, row, path, span, {json::json_error_text(error)});
+  return std::nullopt;
 }
 
 void report_unknown_fields(CheckContext& ctx, const FindingRow& row, std::string_view path,

@@ -3,8 +3,9 @@
 // form of its message and of its help), kept in the tables of the unit that
 // reports it, and every finding is appended through push_finding. A form's
 // "{}" stands for the values given with the finding, in order: the
-// message's first, then the help's. Two kinds of finding have a reporter of
-// their own: fields a mapping does not allow, and values of the wrong kind.
+// message's first, then the help's. Three kinds of finding have a reporter
+// of their own: a file that does not read, fields a mapping does not allow,
+// and values of the wrong kind.
 
 #include <initializer_list>
 #include <optional>
@@ -42,6 +43,14 @@ inline void push_finding(CheckContext& ctx, const FindingRow& row, std::string_v
 // The finding of row with its forms filled, whether or not a report keeps it.
 records::Diagnostic word_finding(const FindingRow& row, std::string_view path, std::optional<records::Span> span,
                                  std::initializer_list<std::string_view> values);
+
+// The document of a YAML or JSON file, or nothing once the reader's failure
+// is reported as one finding of row: the failure's text fills the form, and
+// its line and column, where the reader knows them, are the span.
+std::optional<json::JsonValue> read_yaml_or_report(CheckContext& ctx, const FindingRow& row, std::string_view path,
+                                                   std::string_view content);
+std::optional<json::JsonValue> read_json_or_report(CheckContext& ctx, const FindingRow& row, std::string_view path,
+                                                   std::string_view content);
 
 // One finding of row per key of mapping outside allowed, in the mapping's
 // key order. The forms' values are the subject when one is given, the key,

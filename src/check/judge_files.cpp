@@ -12,8 +12,6 @@
 #include "check/judge_file_steps.h"
 #include "judges/rules.h"
 #include "text/unicode.h"
-#include "yaml/options.h"
-#include "yaml/reader.h"
 
 namespace check {
 
@@ -112,13 +110,8 @@ std::optional<std::string> check_file(CheckContext& ctx, regex::GatePatternCheck
     push_finding(ctx, kUnreadable, path);
     return std::nullopt;
   }
-  auto read = yaml::read_yaml_value(*content, yaml::default_yaml_options());
-  if (!read) {
-    std::string failure = yaml::yaml_error_text(read.error(), *content);
-    auto span = yaml_failure_span(failure);
-    push_finding(ctx, kYamlMalformed, path, span, {failure});
-    return std::nullopt;
-  }
+  const auto read = read_yaml_or_report(ctx, kYamlMalformed, path, *content);
+  if (!read) return std::nullopt;
   if (report_wrong_kind(ctx, kInvalid, path, *read, ValueKind::object)) return std::nullopt;
   const json::JsonObject& judge = read->as_object();
   report_unknown_fields(ctx, kUnknownField, path, judge, judges::rules::kDefinitionKeysSorted, "judge definition");

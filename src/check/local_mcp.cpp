@@ -172,14 +172,8 @@ void check_local_mcp_example(CheckContext& ctx) {
     push_finding(ctx, kExampleUnreadable, kExamplePath);
     return;
   }
-  auto parsed = json::read_json_value(*it->second);
-  if (!parsed) {
-    const auto& error = parsed.error();
-    std::optional<records::Span> span;
-    if (error.line != 0) span = records::Span{error.line, error.column};
-    push_finding(ctx, kExampleMalformed, kExamplePath, span, {json::json_error_text(error)});
-    return;
-  }
+  const auto parsed = read_json_or_report(ctx, kExampleMalformed, kExamplePath, *it->second);
+  if (!parsed) return;
   if (report_wrong_kind(ctx, kExampleNotObject, kExamplePath, *parsed, ValueKind::object)) return;
   const auto* servers = parsed->find("servers");
   if (servers == nullptr || report_wrong_kind(ctx, kExampleServersNotArray, kExamplePath, *servers, ValueKind::array)) {

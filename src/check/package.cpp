@@ -103,14 +103,8 @@ std::optional<json::JsonObject> read_package_manifest(CheckContext& ctx) {
     push_finding(ctx, kManifestUnreadable, kManifestPath);
     return std::nullopt;
   }
-  auto parsed = json::read_json_value(*it->second);
-  if (!parsed) {
-    const auto& error = parsed.error();
-    std::optional<records::Span> span;
-    if (error.line != 0) span = records::Span{error.line, error.column};
-    push_finding(ctx, kManifestMalformed, kManifestPath, span, {json::json_error_text(error)});
-    return std::nullopt;
-  }
+  auto parsed = read_json_or_report(ctx, kManifestMalformed, kManifestPath, *it->second);
+  if (!parsed) return std::nullopt;
   if (report_wrong_kind(ctx, kManifestInvalid, kManifestPath, *parsed, ValueKind::object)) return std::nullopt;
   return std::move(parsed->as_object());
 }
