@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "json/writer.h"
 #include "yaml/parser.h"
 #include "yaml/reader.h"
 
@@ -24,6 +25,12 @@ std::string repeat(std::string_view s, std::size_t n) {
 std::string failure(std::string_view text) {
   auto r = yaml::read_yaml_value(text, kOptions);
   return r ? "" : r.error().message;
+}
+
+std::string json_text(const json::JsonValue& v) {
+  std::string out;
+  json::write_json(out, v);
+  return out;
 }
 
 std::string nested_flow(std::size_t depth) { return repeat("[", depth) + repeat("]", depth); }
@@ -217,6 +224,61 @@ TEST(YamlLimits, WithoutLimitsNothingIsCounted) {
   options.limits_present = false;
   options.event_limit = 1;
   EXPECT_TRUE(yaml::read_yaml_value(nested_flow(100), options).has_value());
+}
+
+// With limits_present off every counted limit is lifted, however low it was
+// set, on every entry point; the span of an implicit key stays what YAML
+// allows, and the anchor expansion limit stays as given.
+TEST(YamlLimits, WithoutLimitsEveryLimitIsLifted) {
+  const std::string text =
+      "a: &a [!!str x, {b: [c]}]  # a comment\n"
+      "b: *a\n"
+      "c:\n"
+      "  <<: {d: 1}\n"
+      "  # one\n"
+      "  # two\n"
+      "  e: 2\n";
+  yaml::YamlParseOptions low = kOptions;
+  low.comment_run_limit = 1;
+  low.implicit_key_span_limit = 1;
+  low.parser_nesting_limit = 1;
+  low.event_limit = 1;
+  low.alias_limit = 0;
+  low.anchor_limit = 0;
+  low.nesting_depth_limit = 1;
+  low.document_limit = 0;
+  low.node_limit = 1;
+  low.scalar_byte_limit = 1;
+  low.comment_byte_limit = 1;
+  low.tag_byte_limit = 1;
+  low.merge_key_limit = 0;
+  low.alias_ratio_threshold = 0;
+  low.alias_ratio_factor = 0;
+  low.replayed_event_limit = 1;
+  low.replay_depth_limit = 0;
+  EXPECT_FALSE(yaml::read_yaml_value(text, low).has_value());
+  low.limits_present = false;
+
+  const std::string expected = R"({"a":["x",{"b":["c"]}],"b":["x",{"b":["c"]}],"c":{"d":1,"e":2}})";
+  auto value = yaml::read_yaml_value(text, low);
+  ASSERT_TRUE(value.has_value()) << value.error().message;
+  EXPECT_EQ(json_text(*value), expected);
+  auto mapping = yaml::read_yaml_mapping(text, low);
+  ASSERT_TRUE(mapping.has_value()) << mapping.error().message;
+  auto document = yaml::read_yaml_document(text, low);
+  ASSERT_TRUE(document.has_value() && document->has_value());
+  auto converted = yaml::node_to_value(**document, low);
+  ASSERT_TRUE(converted.has_value()) << converted.error().message;
+  EXPECT_EQ(json_text(*converted), expected);
+
+  const std::string long_key = std::string(1025, 'k') + ": v\n";
+  EXPECT_EQ(yaml::read_yaml_value(long_key, low).error().message,
+            yaml::read_yaml_value(long_key, kOptions).error().message);
+  EXPECT_TRUE(yaml::read_yaml_value(std::string(1000, 'k') + ": v\n", low).has_value());
+
+  low.anchor_expansion_limit = 1;
+  EXPECT_EQ(yaml::read_yaml_value("a: &a x\nb: *a\nc: *a\n", low).error().message,
+            "budget breached: anchor_expansion_limit of 1 exceeded (2 expansions of one anchor)");
 }
 
 // ---------------------------------------------------------------------------

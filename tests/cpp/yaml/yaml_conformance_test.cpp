@@ -14,6 +14,7 @@
 
 #include "json/reader.h"
 #include "json/writer.h"
+#include "yaml/composer.h"
 #include "yaml/events.h"
 #include "yaml/parser.h"
 #include "yaml/reader.h"
@@ -102,7 +103,10 @@ TEST(YamlConformance, Suite) {
 }
 
 // read_yaml_value takes a quicker road than composing nodes and converting
-// them; over every input of the suite both must give the same outcome.
+// them: over every input of the suite both must give the same outcome, and
+// wherever the quick road from the events gives a value, it must be the
+// value of the composed document. The quick road must be the one taken for
+// most documents, or the comparison would say little.
 TEST(YamlConformance, ValueRoadsAgree) {
   auto text = read_file(std::string(RECIPE_CONFORMANCE_DIR) + "/yaml.json");
   auto doc = json::read_json_value(text);
@@ -114,6 +118,7 @@ TEST(YamlConformance, ValueRoadsAgree) {
     json::write_json(out, *r);
     return out;
   };
+  std::size_t documents = 0, quick_taken = 0;
   for (const auto& c : doc->as_array()) {
     const std::string input = c.find("yaml")->as_string();
     SCOPED_TRACE(c.find("id")->as_string());
@@ -124,7 +129,22 @@ TEST(YamlConformance, ValueRoadsAgree) {
                : !*nodes ? text::Result<json::JsonValue, yaml::Error>(json::JsonValue(nullptr))
                          : yaml::node_to_value(**nodes, options);
     EXPECT_EQ(outcome(quick), outcome(slow));
+
+    yaml::detail::EventStream stream;
+    if (!yaml::detail::parse_events(input, options, stream) || stream.documents != 1) continue;
+    ++documents;
+    auto direct = yaml::detail::compose_value(stream, options);
+    if (!direct) continue;
+    ++quick_taken;
+    auto composed = yaml::detail::compose_document(stream, options);
+    ASSERT_TRUE(composed.has_value() && composed->has_value()) << "the quick road read a document that fails:\n"
+                                                               << input;
+    auto converted = yaml::node_to_value(**composed, options);
+    ASSERT_TRUE(converted.has_value()) << converted.error().message << "\n" << input;
+    EXPECT_EQ(outcome(text::Result<json::JsonValue, yaml::Error>(std::move(*direct))), outcome(converted));
   }
+  EXPECT_GE(quick_taken * 100, documents * 80) << quick_taken << " of " << documents << " documents";
+  std::printf("yaml conformance: the quick road read %zu of %zu single documents\n", quick_taken, documents);
 }
 
 }  // namespace
