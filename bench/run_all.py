@@ -95,6 +95,7 @@ def main():
     figures += [f for f in results(run("package_bench.py", rounds, pythonpath)) if f["name"] not in known]
     figures += results(run("judges_bench.py", rounds, pythonpath))
     figures += results(run("render_bench.py", rounds, pythonpath))
+    figures += results(run("text_bench.py", rounds, pythonpath))
 
     out = run("agents_bench.py", ["--rounds", "3"] if args.quick else [], pythonpath)
     found = re.search(r"with from chains and cycles: best ([\d.]+) ms", out)

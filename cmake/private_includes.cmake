@@ -1,8 +1,9 @@
 # cmake -DFORBIDDEN=<dir;...> -DFILES=<file;...> -DSTAMP=<file> -P private_includes.cmake
 #
 # Fails when one of FILES includes a header under one of the FORBIDDEN
-# folders (<unicode/...>, <re2/...>): a library linked PRIVATE to one layer is
-# not for the others, though its headers sit on the compiler's default path.
+# folders (<unicode/...> anywhere but src/url, <re2/...> anywhere but
+# src/regex): a library linked PRIVATE to one layer is not for the others,
+# though its headers sit on the compiler's default path.
 # Touches STAMP when every file is clean.
 
 set(offences "")

@@ -21,8 +21,8 @@
 # same process that brings its own RE2, ICU or libstdc++ neither binds to these
 # copies nor lends them its own.
 #
-# Sets recipe_icu_libs and recipe_re2_libs, what the text, url and regex
-# layers link, and defines recipe_link_static_runtime(<target>).
+# Sets recipe_icu_libs and recipe_re2_libs, what the url and regex layers
+# link, and defines recipe_link_static_runtime(<target>).
 
 set(recipe_icu_data_items uts46.nrm)
 

@@ -1,16 +1,15 @@
 // UTF-8 decoding and the Unicode helpers over it. Character properties and the
-// lower-case mapping come from ICU; everything else is plain byte work. Bytes
-// that are not UTF-8 are read one at a time as characters of their own, so no
-// helper fails or reads past the end.
+// lower-case mapping come from the tables of unicode_tables.h; everything else
+// is plain byte work. Bytes that are not UTF-8 are read one at a time as
+// characters of their own, so no helper fails or reads past the end.
 
 #include "text/unicode.h"
 
-#include <unicode/bytestream.h>
-#include <unicode/casemap.h>
-#include <unicode/uchar.h>
-#include <unicode/utypes.h>
+#include <cstdint>
+#include <cstring>
 
 #include "text/ascii.h"
+#include "text/unicode_tables.h"
 
 namespace text {
 
@@ -20,27 +19,16 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
-// A character counts as non-printable in the escaped form when its general
-// category is a control (Cc), format (Cf), surrogate (Cs), private-use (Co) or
-// unassigned (Cn) one, a line or paragraph separator (Zl, Zp), or a space
-// separator (Zs) other than U+0020. Everything else with a glyph of its own,
-// letters, marks that do not extend a grapheme, symbols and punctuation of any
-// script, stays as written so that messages remain readable.
-bool is_non_printable(char32_t c) {
-  switch (u_charType(static_cast<UChar32>(c))) {
-    case U_CONTROL_CHAR:
-    case U_FORMAT_CHAR:
-    case U_SURROGATE:
-    case U_PRIVATE_USE_CHAR:
-    case U_UNASSIGNED:
-    case U_LINE_SEPARATOR:
-    case U_PARAGRAPH_SEPARATOR:
-      return true;
-    case U_SPACE_SEPARATOR:
-      return c != U' ';
-    default:
-      return false;
-  }
+// A character is shown by code point in the escaped form when it extends a
+// grapheme (a combining mark would otherwise join the quote or the character
+// before it) or is non-printable: a control, format, surrogate, private-use
+// or unassigned character, a line or paragraph separator, or a space other
+// than U+0020. Everything else with a glyph of its own, letters, symbols and
+// punctuation of any script, stays as written so that messages remain
+// readable.
+bool needs_escape(char32_t c) {
+  if (c < 0x80) return c < 0x20 || c == 0x7F;
+  return tables::is_grapheme_extend(c) || tables::is_non_printable(c);
 }
 
 void append_hex_escape(std::string& out, char32_t c) {
@@ -54,6 +42,120 @@ void append_hex_escape(std::string& out, char32_t c) {
   out += "\\u{";
   while (n > 0) out += buf[--n];
   out += '}';
+}
+
+// The character that ends at byte offset end (0 < end <= s.size()), read as
+// decode_utf8 reads it going forwards: invalid when the bytes before end are
+// not the whole of one valid sequence.
+Utf8Char decode_utf8_before(std::string_view s, std::size_t end) {
+  std::size_t start = end - 1;
+  while (start > 0 && end - start < 4 && is_continuation(static_cast<unsigned char>(s[start]))) --start;
+  const Utf8Char ch = decode_utf8(s, start);
+  if (!ch.valid || start + ch.size != end) return {kReplacement, 1, false};
+  return ch;
+}
+
+// The final-sigma rule: U+03A3 lower-cases to U+03C2 when it is preceded by
+// a cased character and not followed by one, looking past case-ignorable
+// characters on either side (apostrophes, the soft hyphen, combining marks).
+// A character that is both cased and case-ignorable (U+0345, modifier
+// letters such as U+02B0) is passed over as case-ignorable, and a byte that
+// is not UTF-8 ends the search as the end of the text does.
+enum class CaseContext { cased, ignorable, other };
+
+CaseContext case_context(const Utf8Char& ch) {
+  if (!ch.valid) return CaseContext::other;
+  if (tables::is_case_ignorable(ch.code_point)) return CaseContext::ignorable;
+  return tables::is_cased(ch.code_point) ? CaseContext::cased : CaseContext::other;
+}
+
+bool cased_after(std::string_view s, std::size_t pos) {
+  while (pos < s.size()) {
+    const Utf8Char ch = decode_utf8(s, pos);
+    const CaseContext context = case_context(ch);
+    if (context != CaseContext::ignorable) return context == CaseContext::cased;
+    pos += ch.size;
+  }
+  return false;
+}
+
+bool cased_before(std::string_view s, std::size_t end) {
+  while (end > 0) {
+    const Utf8Char ch = decode_utf8_before(s, end);
+    const CaseContext context = case_context(ch);
+    if (context != CaseContext::ignorable) return context == CaseContext::cased;
+    end -= ch.size;
+  }
+  return false;
+}
+
+// Eight bytes of ASCII at a time: the result has the high bit set in each
+// byte of w that is an upper-case ASCII letter or not ASCII. With the high
+// bits cleared first, neither sum carries into the next byte; x + 0x3F
+// reaches 0x80 from 'A' on and x + 0x25 from 'Z' + 1 on.
+constexpr std::uint64_t kEveryByte = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = kEveryByte * 0x80;
+
+std::uint64_t load8(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+std::uint64_t upper_or_non_ascii(std::uint64_t w) {
+  const std::uint64_t low = w & ~kHighBits;
+  return (((low + kEveryByte * 0x3F) ^ (low + kEveryByte * 0x25)) | w) & kHighBits;
+}
+
+// Appends the full lower-case form of piece. Bytes that are not UTF-8 and
+// characters without a lower-case form are copied through in runs; ASCII is
+// lowered a run at a time.
+void append_lower(std::string& out, std::string_view piece) {
+  const char* const data = piece.data();
+  const std::size_t n = piece.size();
+  std::size_t copied = 0;  // piece[0, copied) is in out
+  std::size_t pos = 0;
+  while (pos < n) {
+    while (n - pos >= 8 && upper_or_non_ascii(load8(data + pos)) == 0) pos += 8;
+    if (pos == n) break;
+    const auto b = static_cast<unsigned char>(data[pos]);
+    if (b < 0x80) {
+      if (b < 'A' || b > 'Z') {
+        ++pos;
+        continue;
+      }
+      std::size_t end = pos + 1;
+      while (n - end >= 8 && (load8(data + end) & kHighBits) == 0) end += 8;
+      while (end < n && static_cast<unsigned char>(data[end]) < 0x80) ++end;
+      out.append(piece, copied, end - copied);
+      char* const last = out.data() + out.size();
+      for (char* p = last - (end - pos); p != last; ++p) {
+        *p = static_cast<char>(*p + (static_cast<unsigned char>(*p - 'A') < 26 ? 'a' - 'A' : 0));
+      }
+      copied = pos = end;
+      continue;
+    }
+    const Utf8Char ch = decode_utf8(piece, pos);
+    if (!ch.valid) {
+      ++pos;
+      continue;
+    }
+    tables::LowerForm form = tables::lower_form(ch.code_point);
+    if (ch.code_point == 0x3A3 && !cased_after(piece, pos + ch.size) && cased_before(piece, pos)) {
+      form.code_point = 0x3C2;
+    }
+    if (form.code_point != ch.code_point || !form.text.empty()) {
+      out.append(piece, copied, pos - copied);
+      if (form.text.empty()) {
+        append_utf8(out, form.code_point);
+      } else {
+        out.append(form.text);
+      }
+      copied = pos + ch.size;
+    }
+    pos += ch.size;
+  }
+  out.append(piece, copied, n - copied);
 }
 
 }  // namespace
@@ -114,7 +216,10 @@ void append_utf8(std::string& out, char32_t c) {
   }
 }
 
-bool is_unicode_white_space(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
+bool is_unicode_white_space(char32_t c) {
+  if (c < 0x80) return c == U' ' || (c >= U'\t' && c <= U'\r');
+  return tables::is_white_space(c);
+}
 
 std::string_view trim_unicode_whitespace_start(std::string_view s) {
   std::size_t pos = 0;
@@ -166,9 +271,10 @@ bool is_kebab_case(std::string_view s) {
 std::string to_lower_full(std::string_view s) {
   std::string out;
   out.reserve(s.size());
-  // ICU lengths are 32-bit; a longer text is mapped in pieces cut at
-  // character boundaries, which could only lose the final-sigma context at a
-  // cut.
+  // A text over 1 GiB is mapped in pieces cut at character boundaries, and
+  // the final-sigma rule sees no further than its own piece, as when ICU,
+  // whose lengths are 32-bit, did the mapping: such texts keep the forms
+  // they had.
   constexpr std::size_t kPiece = 1u << 30;
   for (std::size_t start = 0; start < s.size();) {
     std::size_t end = s.size();
@@ -177,19 +283,7 @@ std::string to_lower_full(std::string_view s) {
       while (end > start && is_continuation(static_cast<unsigned char>(s[end]))) --end;
       if (end == start) end = start + kPiece;
     }
-    // The root locale ("") gives the full, language-neutral mapping, with
-    // the context rule for a final Greek sigma. ICU copies ill-formed bytes
-    // through unchanged.
-    const std::size_t mark = out.size();
-    icu::StringByteSink<std::string> sink(&out);
-    UErrorCode status = U_ZERO_ERROR;
-    icu::CaseMap::utf8ToLower("", 0,
-                              icu::StringPiece(s.data() + start, static_cast<int32_t>(end - start)),
-                              sink, nullptr, status);
-    if (U_FAILURE(status)) {
-      out.resize(mark);
-      out.append(s.substr(start, end - start));
-    }
+    append_lower(out, s.substr(start, end - start));
     start = end;
   }
   return out;
@@ -226,8 +320,7 @@ std::string escaped_form(std::string_view s) {
           // A byte that is not UTF-8 shows as the replacement character, so
           // the message itself stays valid UTF-8.
           append_utf8(out, kReplacement);
-        } else if (u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_GRAPHEME_EXTEND) ||
-                   is_non_printable(c)) {
+        } else if (needs_escape(c)) {
           append_hex_escape(out, c);
         } else {
           out.append(s.substr(pos, ch.size));
