@@ -200,10 +200,9 @@ constexpr std::array<std::string_view, 6> kSessionFields{"steering_mode", "follo
 // Tools the session generates itself; an agent may not list them.
 constexpr std::array<std::string_view, 1> kSessionGeneratedTools{"agent"};
 constexpr std::array<std::string_view, 4> kMcpSelectorFields{"include", "exclude", "defer", "eager"};
-
-bool is_string_equal_to(const json::JsonValue& value, std::string_view a, std::string_view b) {
-  return value.is_string() && (value.as_string() == a || value.as_string() == b);
-}
+constexpr std::array<std::string_view, 2> kSessionModeValues{"all", "one-at-a-time"};
+constexpr std::array<std::string_view, 2> kToolExecutionValues{"parallel", "sequential"};
+constexpr std::array<std::string_view, 2> kSystemInstructionsModes{"append", "replace"};
 
 // The items of a list that passed string_array_error, trimmed, in order.
 std::vector<std::string> trimmed_items(const json::JsonArray& items) {
@@ -245,11 +244,11 @@ void check_session(const json::JsonValue& session, const std::string& path, Chec
   report_unknown_fields(ctx, kSessionKeyUnknown, path, mapping, kSessionFields);
   for (const auto& [key, finding] : kSessionModes) {
     const auto* value = session.find(key);
-    if (value == nullptr || is_string_equal_to(*value, "all", "one-at-a-time")) continue;
+    if (value == nullptr || is_string_in(*value, kSessionModeValues)) continue;
     push_finding(ctx, finding, path);
   }
   if (const auto* value = session.find("tool_execution");
-      value != nullptr && !is_string_equal_to(*value, "parallel", "sequential")) {
+      value != nullptr && !is_string_in(*value, kToolExecutionValues)) {
     push_finding(ctx, kToolExecutionInvalid, path);
   }
   if (const auto* retry = session.find("retry")) {
@@ -394,7 +393,7 @@ void check_system_instructions(const json::JsonValue& value, const std::string& 
   }
   if (const auto* mode = value.find("mode");
       mode != nullptr && !report_wrong_kind(ctx, kSystemInstructionsModeNotString, path, *mode, ValueKind::string) &&
-      !is_string_equal_to(*mode, "append", "replace")) {
+      !is_string_in(*mode, kSystemInstructionsModes)) {
     push_finding(ctx, kSystemInstructionsModeInvalid, path);
   }
 }

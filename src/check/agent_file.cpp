@@ -179,10 +179,6 @@ bool is_snake_case_key(std::string_view key) {
   return true;
 }
 
-bool is_string_in(const json::JsonValue& value, std::span<const std::string_view> table) {
-  return value.is_string() && is_in_table(table, value.as_string());
-}
-
 void check_thinking_level(const json::JsonObject& mapping, const FindingRow& unsupported, const std::string& path,
                           CheckContext& ctx) {
   auto it = mapping.find("thinking_level");
@@ -278,13 +274,6 @@ const json::JsonObject* routed_provider(const json::JsonValue& value, const std:
 }
 
 }  // namespace
-
-bool is_in_table(std::span<const std::string_view> table, std::string_view value) {
-  for (auto entry : table) {
-    if (entry == value) return true;
-  }
-  return false;
-}
 
 bool is_model_reference(std::string_view text) {
   const auto slash = text.find('/');

@@ -6,7 +6,6 @@
 // file's path; only a YAML failure carries a span.
 
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -36,8 +35,5 @@ bool is_model_reference(std::string_view text);
 // ai mapping (ai_form true); nullptr when absent.
 void check_provider_options(const json::JsonValue* providers, const std::string& path, CheckContext& ctx,
                             bool ai_form);
-
-// Exact byte comparison with each entry of a fixed table.
-bool is_in_table(std::span<const std::string_view> table, std::string_view value);
 
 }  // namespace check

@@ -160,6 +160,14 @@ bool is_non_blank_string(const json::JsonValue& value) {
   return value.is_string() && !text::is_blank(value.as_string());
 }
 
+bool is_in_table(std::span<const std::string_view> table, std::string_view value) {
+  return std::find(table.begin(), table.end(), value) != table.end();
+}
+
+bool is_string_in(const json::JsonValue& value, std::span<const std::string_view> table) {
+  return value.is_string() && is_in_table(table, value.as_string());
+}
+
 bool is_ascii_digits(std::string_view s) { return !s.empty() && std::all_of(s.begin(), s.end(), text::is_ascii_digit); }
 
 }  // namespace check

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -84,6 +85,10 @@ std::optional<std::pair<std::uint64_t, std::string_view>> number_after_word(std:
 std::optional<std::string> trimmed_string_field(const json::JsonObject& mapping, const std::string& key);
 // A string with a character that is not Unicode white space.
 bool is_non_blank_string(const json::JsonValue& value);
+// Exact byte comparison with each entry of a fixed table.
+bool is_in_table(std::span<const std::string_view> table, std::string_view value);
+// A string that is, byte for byte, an entry of table.
+bool is_string_in(const json::JsonValue& value, std::span<const std::string_view> table);
 // One or more bytes, each an ASCII digit.
 bool is_ascii_digits(std::string_view s);
 

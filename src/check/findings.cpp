@@ -69,9 +69,7 @@ void report_unknown_fields(CheckContext& ctx, const FindingRow& row, std::string
                            std::optional<std::string_view> subject) {
   std::string joined;
   for (const auto& [key, value] : mapping) {
-    bool known = false;
-    for (std::string_view field : allowed) known = known || key == field;
-    if (known) continue;
+    if (is_in_table(allowed, key)) continue;
     if (joined.empty()) {
       for (std::size_t i = 0; i < allowed.size(); ++i) {
         if (i > 0) joined += ", ";

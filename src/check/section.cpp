@@ -108,13 +108,6 @@ struct ResourceList {
   bool is_explicit = false;          // the section holds the kind's key, whatever its value
 };
 
-bool is_known_section_key(const std::string& key) {
-  for (auto known : kKnownSectionKeys) {
-    if (key == known) return true;
-  }
-  return false;
-}
-
 ResourceList resource_list(const ResourceKind& kind, const json::JsonValue* value, CheckContext& ctx) {
   const std::string name(kind.name);
   ResourceList list;
@@ -178,7 +171,7 @@ ResolvedResources check_package_section(const PackageFacts& facts, CheckContext&
   if (section == nullptr) return {};
 
   for (const auto& [key, value] : *section) {
-    if (is_known_section_key(key)) continue;
+    if (is_in_table(kKnownSectionKeys, key)) continue;
     push_finding(ctx, kUnknownKey, "package.json", {key});
   }
 
