@@ -27,8 +27,7 @@ using detail::Event;
 using detail::EventKind;
 
 bool is_merge_key(const Node& key) {
-  return key.kind == NodeKind::scalar && key.style == ScalarStyle::plain && key.text == "<<" &&
-         (key.tag.empty() || key.tag == tags::kMerge);
+  return key.kind == NodeKind::scalar && tags::is_merge_key(key.style, key.text, key.tag);
 }
 
 class Composer {

@@ -166,8 +166,7 @@ bool Parser::emit(Event e) {
       if (!within_budget(out_.scalar_bytes, e.value.size(), opt_.scalar_byte_limit)) {
         return fail(msg::budget_breached(msg::kScalarBytes, opt_.scalar_byte_limit, out_.scalar_bytes), e.pos);
       }
-      if (key_node_ && e.style == ScalarStyle::plain && e.value == "<<" &&
-          (e.tag.empty() || e.tag == tags::kMerge)) {
+      if (key_node_ && tags::is_merge_key(e.style, e.value, e.tag)) {
         if (++merge_keys_ > opt_.merge_key_limit) {
           return fail(msg::budget_breached(msg::kMergeKeys, opt_.merge_key_limit, merge_keys_), e.pos);
         }

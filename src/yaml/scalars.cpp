@@ -34,6 +34,12 @@ bool tag_forces_text(std::string_view tag) {
   return tag == tags::kStr || tag == tags::kNonSpecific || tag == tags::kBinary;
 }
 
+// A null scalar: tagged !!null, or plain, untagged as text and null text.
+bool is_null_scalar(std::string_view text, ScalarStyle style, std::string_view tag) {
+  if (tag == tags::kNull) return true;
+  return style == ScalarStyle::plain && !tag_forces_text(tag) && is_null_text(text);
+}
+
 // The value of a digit in base 2, 8, 10 or 16, or -1.
 int digit_value(char c, int base) {
   const int v = text::hex_value(c);
@@ -159,11 +165,7 @@ bool parse_decimal_float(std::string_view s, double& out) {
 
 }  // namespace
 
-bool Node::is_null() const {
-  if (kind != NodeKind::scalar) return false;
-  if (tag == tags::kNull) return true;
-  return style == ScalarStyle::plain && !tag_forces_text(tag) && is_null_text(text);
-}
+bool Node::is_null() const { return kind == NodeKind::scalar && is_null_scalar(text, style, tag); }
 
 bool Node::is_empty_block_scalar() const {
   return kind == NodeKind::scalar && (style == ScalarStyle::literal || style == ScalarStyle::folded) && text.empty();
@@ -175,8 +177,7 @@ ScalarValue classify_scalar_text(std::string_view s, ScalarStyle style, std::str
                                  const YamlParseOptions& options) {
   ScalarValue v;
   bool empty_block = (style == ScalarStyle::literal || style == ScalarStyle::folded) && s.empty();
-  bool plain_null = style == ScalarStyle::plain && !tag_forces_text(tag) && is_null_text(s);
-  if (tag == tags::kNull || empty_block || plain_null) {
+  if (empty_block || is_null_scalar(s, style, tag)) {
     v.kind = ScalarKind::null;
     return v;
   }

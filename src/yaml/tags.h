@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "yaml/node.h"
+
 namespace yaml::tags {
 
 inline constexpr std::string_view kCorePrefix = "tag:yaml.org,2002:";  // what `!!` stands for
@@ -17,6 +19,11 @@ inline constexpr std::string_view kNull = "tag:yaml.org,2002:null";
 inline constexpr std::string_view kBinary = "tag:yaml.org,2002:binary";
 inline constexpr std::string_view kMerge = "tag:yaml.org,2002:merge";
 inline constexpr std::string_view kInclude = "!include";  // refused: the reader loads no files
+
+// A merge key: "<<" written plain, untagged or tagged !!merge.
+inline bool is_merge_key(ScalarStyle style, std::string_view text, std::string_view tag) {
+  return style == ScalarStyle::plain && text == "<<" && (tag.empty() || tag == kMerge);
+}
 
 static_assert(kStr.starts_with(kCorePrefix) && kNull.starts_with(kCorePrefix) && kBinary.starts_with(kCorePrefix) &&
               kMerge.starts_with(kCorePrefix));

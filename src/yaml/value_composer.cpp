@@ -121,8 +121,7 @@ bool ValueComposer::key(std::size_t& i, std::uint64_t replay_depth, std::string&
   } else {
     text.assign(e.value);
   }
-  merge = opt_.merge_key_rule == MergeKeyRule::merge && e.style == ScalarStyle::plain && text == "<<" &&
-          (e.tag.empty() || e.tag == tags::kMerge);
+  merge = opt_.merge_key_rule == MergeKeyRule::merge && tags::is_merge_key(e.style, text, e.tag);
   return classify_scalar_text(text, e.style, e.tag, opt_).kind != ScalarKind::null;
 }
 
