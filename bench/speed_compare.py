@@ -1,0 +1,210 @@
+"""Side by side in one run: a baseline build of the module, the current one
+and rapidyaml, on the inputs the speed work is judged by.
+
+  (a) a dense judge of about 2 MB whose `on` holds a large value: the strict
+      parse_judge_definitions_json of each module, rapidyaml's parse alone
+      and rapidyaml's parse plus its JSON output;
+  (b) the 2000-agent Recipe check of agents_bench.py (from chains and
+      cycles), check_recipe_files_json;
+  (c) a 20 MB snapshot argument with non-ASCII text: the time of a call that
+      converts it and fails at its first byte (so the conversion is nearly
+      all it does), the time of a full check of it, and the bytes the call
+      leaves attached to the caller's str (sys.getsizeof after the call
+      minus before).
+
+Each module runs in a subprocess of its own (its PYTHONPATH differs); every
+figure is the best of the rounds. Without --current the module is built in
+Release form in build/bench first (as run_all.py does).
+
+Usage: python bench/speed_compare.py --baseline DIR [--current DIR] [--rounds R]
+"""
+
+from __future__ import annotations
+
+import argparse
+import json
+import os
+import pathlib
+import subprocess
+import sys
+import time
+
+BENCH = pathlib.Path(__file__).resolve().parent
+ROOT = BENCH.parent
+
+
+def dense_judge(target_bytes=2_000_000):
+    """A judge whose `on` is a long list of small matchers: short keys, short
+    plain and quoted scalars and numbers (about 200 000 nodes, under the
+    node limit), no gate literals (so no
+    pattern is compiled and the figure is the reading alone)."""
+    lines = ["name: dense", "description: A judge with a large gate", "on:"]
+    size, k = 0, 0
+    while size < target_bytes:
+        entry = [
+            "  - event: message",
+            "    match:",
+            f"      text.field-{k}: plain words of text {k}",
+            f"      count: {k}",
+            f"      note: 'quoted text {k % 97}'",
+        ]
+        lines += entry
+        size += sum(len(x) + 1 for x in entry)
+        k += 1
+    lines += ["llm:", "  model: openrouter/judge", "instructions: Grade it."]
+    return "\n".join(lines) + "\n"
+
+
+def non_ascii_snapshot(target_bytes=20_000_000):
+    """A snapshot of agent files whose prose is mostly not ASCII."""
+    prose = "Caf\u00e9 na\u00efve r\u00e9sum\u00e9, \u65e5\u672c\u8a9e \u30c6\u30ad\u30b9\u30c8, \u00fcber stra\u00dfe.\n"
+    body = prose * 40
+    files, size, k = [{"path": "package.json", "content": json.dumps({"name": "big", "vrin": {}})}], 0, 0
+    while size < target_bytes:
+        content = f"name: agent-{k}\nai:\n  model: openrouter/m\nsystem_instructions:\n  content: |\n"
+        content += "".join("    " + line + "\n" for line in body.splitlines())
+        files.append({"path": f"agents/a{k:05d}.yaml", "content": content})
+        size += len(content.encode())
+        k += 1
+    return json.dumps({"files": files, "directories": ["agents"]}, ensure_ascii=False)
+
+
+def best_of(fn, rounds):
+    best = float("inf")
+    for _ in range(rounds):
+        start = time.perf_counter()
+        fn()
+        best = min(best, time.perf_counter() - start)
+    return best
+
+
+def best_fresh(make, fn, rounds):
+    """Best time of fn(arg) with a new argument each round: an argument's
+    cached UTF-8 form must not make later rounds free."""
+    best = float("inf")
+    for _ in range(rounds):
+        arg = make()
+        start = time.perf_counter()
+        fn(arg)
+        best = min(best, time.perf_counter() - start)
+        del arg
+    return best
+
+
+def worker_module(rounds):
+    from orvane_recipe_check import _native
+
+    sys.path.insert(0, str(BENCH))
+    import agents_bench
+
+    figures = {}
+    judge = dense_judge()
+    sources = json.dumps([{"path": "judges/dense.yaml", "content": judge}])
+    json.loads(_native.parse_judge_definitions_json(sources))
+    figures["judge"] = best_of(lambda: _native.parse_judge_definitions_json(sources), rounds)
+
+    agents = agents_bench.make_snapshot(2000)
+    _native.check_recipe_files_json(agents)
+    figures["agents"] = best_of(lambda: _native.check_recipe_files_json(agents), rounds)
+
+    snapshot = non_ascii_snapshot()
+    fresh = lambda: (snapshot + " ")[:-1]  # a new str object, equal to the snapshot
+
+    def rejected(arg):
+        try:
+            _native.check_recipe_files_json(arg)
+        except ValueError:
+            return
+        raise AssertionError("the snapshot with a bad first byte was accepted")
+
+    figures["convert"] = best_fresh(lambda: "!" + snapshot, rejected, max(3, rounds // 2))
+    figures["snapshot_check"] = best_fresh(fresh, _native.check_recipe_files_json, max(3, rounds // 3))
+    arg = fresh()
+    before = sys.getsizeof(arg)
+    _native.check_recipe_files_json(arg)
+    figures["attached"] = sys.getsizeof(arg) - before
+    figures["snapshot_mb"] = len(snapshot.encode()) / 1e6
+    figures["judge_mb"] = len(judge.encode()) / 1e6
+    figures["agents_mb"] = len(agents) / 1e6
+    return figures
+
+
+def worker_peer(rounds):
+    import ryml
+
+    data = dense_judge().encode()
+    return {
+        "parse": best_of(lambda: ryml.parse_in_arena(data), rounds),
+        "parse_json": best_of(lambda: ryml.emit_json(ryml.parse_in_arena(data)), rounds),
+    }
+
+
+def run_worker(kind, pythonpath, rounds):
+    env = dict(os.environ)
+    if pythonpath:
+        env["PYTHONPATH"] = os.pathsep.join([pythonpath, str(ROOT / "tests" / "python")])
+    done = subprocess.run([sys.executable, __file__, "--worker", kind, "--rounds", str(rounds)], env=env,
+                          capture_output=True, text=True)
+    if done.returncode != 0:
+        sys.stderr.write(done.stdout + done.stderr)
+        raise SystemExit(f"the {kind} worker ({pythonpath}) failed")
+    return json.loads(done.stdout.splitlines()[-1])
+
+
+def resolve_module_dir(path):
+    """Accepts the package folder's parent, a build folder or a source tree."""
+    p = pathlib.Path(path).resolve()
+    for candidate in (p, p / "python", p / "build" / "rel" / "python"):
+        if (candidate / "orvane_recipe_check").is_dir():
+            return str(candidate)
+    raise SystemExit(f"no orvane_recipe_check package under {path}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--baseline", required="--worker" not in sys.argv)
+    parser.add_argument("--current")
+    parser.add_argument("--rounds", type=int, default=15)
+    parser.add_argument("--worker", choices=["module", "peer"])
+    args = parser.parse_args()
+    if args.worker:
+        figures = worker_module(args.rounds) if args.worker == "module" else worker_peer(args.rounds)
+        print(json.dumps(figures))
+        return
+
+    if args.current:
+        current = resolve_module_dir(args.current)
+    else:
+        sys.path.insert(0, str(BENCH))
+        import run_all
+        current = run_all.build_module()
+    baseline = resolve_module_dir(args.baseline)
+    before = run_worker("module", baseline, args.rounds)
+    after = run_worker("module", current, args.rounds)
+    try:
+        peer = run_worker("peer", None, args.rounds)
+    except SystemExit:
+        peer = None
+        print("rapidyaml: the ryml module is not installed (pip install rapidyaml), no peer figures")
+
+    ms = lambda s: f"{s * 1e3:10.1f}"
+    print(f"baseline {baseline}\ncurrent  {current}\nbest of {args.rounds} rounds (conversion: fewer)\n")
+    print(f"{'measure':62} {'baseline':>10} {'current':>10} {'speedup':>8}")
+    rows = [
+        (f"dense judge, {after['judge_mb']:.1f} MB: strict parse, ms", "judge"),
+        (f"2000-agent check, {after['agents_mb']:.1f} MB: ms", "agents"),
+        (f"non-ASCII snapshot, {after['snapshot_mb']:.0f} MB: converted and refused, ms", "convert"),
+        (f"non-ASCII snapshot, {after['snapshot_mb']:.0f} MB: full check, ms", "snapshot_check"),
+    ]
+    for label, key in rows:
+        print(f"{label:62} {ms(before[key])} {ms(after[key])} {before[key] / after[key]:7.2f}x")
+    print(f"{'non-ASCII snapshot: bytes left attached to the str, MB':62} "
+          f"{before['attached'] / 1e6:10.1f} {after['attached'] / 1e6:10.1f}")
+    if peer:
+        print(f"\n{'rapidyaml on the dense judge':62} {'ms':>10} {'current/peer':>13}")
+        for label, key in (("parse_in_arena", "parse"), ("parse_in_arena + emit_json", "parse_json")):
+            print(f"{label:62} {ms(peer[key])} {after['judge'] / peer[key]:12.2f}x")
+
+
+if __name__ == "__main__":
+    main()
