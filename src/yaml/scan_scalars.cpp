@@ -339,6 +339,7 @@ bool Scanner::fetch_plain() {
   if (!save_simple_key()) return false;
   Token t{Tok::scalar, ScalarStyle::plain, here(), {}, {}, 0, 0};
   const bool flow = !brackets_.empty();
+  const unsigned char stops = kSpaceOrBreak | kColon | (flow ? kFlowIndicator : 0);
   const std::int64_t indent = indent_ + 1;
   const std::size_t start = pos_;
   std::size_t end = pos_;
@@ -384,14 +385,9 @@ bool Scanner::fetch_plain() {
     std::uint32_t chars = 0;
     while (i < n) {
       unsigned char c = static_cast<unsigned char>(data[i]);
-      if (c == ' ' || c == '\t' || c == '\n' || c == '\r') break;
-      if (c == ':') {
-        if (i + 1 >= n) break;
-        char d = data[i + 1];
-        if (d == ' ' || d == '\t' || d == '\n' || d == '\r') break;
-        if (flow && is_flow_char(d)) break;
-      } else if (flow && is_flow_char(static_cast<char>(c))) {
-        break;
+      unsigned char cls = plain_class(static_cast<char>(c)) & stops;
+      if (cls != 0) {
+        if (cls != kColon || i + 1 >= n || (plain_class(data[i + 1]) & stops & ~kColon) != 0) break;
       }
       chars += (c & 0xC0) != 0x80;
       ++i;
@@ -418,20 +414,23 @@ bool Scanner::fetch_plain() {
     end = pos_;
     ended_with_break = false;
 
-    if (!(blank() || brk())) break;
+    if (pos_ >= n || (plain_class(data[pos_]) & kSpaceOrBreak) == 0) break;
     ws_from = pos_;
     bool saw_break = false;
     std::int64_t spaces = 0;
-    while (blank() || brk()) {
-      if (blank()) {
-        if (at() == ' ' && saw_break && spaces == static_cast<std::int64_t>(col_)) ++spaces;
+    while (pos_ < n) {
+      char c = data[pos_];
+      if (c == ' ' || c == '\t') {
+        if (c == ' ' && saw_break && spaces == static_cast<std::int64_t>(col_)) ++spaces;
         ++pos_;
         ++col_;
-      } else {
+      } else if (c == '\n' || c == '\r') {
         if (saw_break) ++pending_breaks;
         saw_break = true;
         skip_break();
         spaces = 0;
+      } else {
+        break;
       }
     }
     ws_to = pos_;

@@ -51,13 +51,18 @@ bool Scanner::fail(std::string_view message, Pos pos) {
   return false;
 }
 
+// The parser asks for the same token several times before it consumes it;
+// once the head token is settled it stays so until skip().
 const Token* Scanner::peek() {
+  if (head_ready_) return &queue_[head_];
   if (failed_) return nullptr;
   if (!fetch_more_tokens()) return nullptr;
+  head_ready_ = true;
   return &queue_[head_];
 }
 
 void Scanner::skip() {
+  head_ready_ = false;
   if (head_ < queue_.size()) {
     ++head_;
     ++tokens_parsed_;
@@ -117,34 +122,20 @@ void Scanner::skip_break() {
 // ---------------------------------------------------------------------------
 // Queue and simple keys.
 
-bool Scanner::fetch_more_tokens() {
-  while (true) {
-    bool need = head_ == queue_.size();
-    if (!need) {
-      if (!stale_simple_keys()) return false;
-      for (const SimpleKey& k : simple_keys_) {
-        if (k.possible && k.token_number == tokens_parsed_) {
-          need = true;
-          break;
-        }
-      }
-    }
-    if (!need) return true;
-    // Nothing follows the stream end: a key still possible at an open flow
-    // level can never be resolved now, and fetching again would only repeat
-    // the stream end without end.
-    if (stream_end_produced_) {
-      if (head_ == queue_.size()) push(Token{Tok::stream_end, ScalarStyle::plain, here(), {}, {}, 0, 0});
-      return true;
-    }
-    if (!fetch_next_token()) return false;
-  }
-}
-
 // An implicit key must end within implicit_key_span_limit characters and, in
 // block context and in flow sequences, on the line where it starts (keys of
 // flow mappings may run over lines).
-bool Scanner::stale_simple_keys() {
+// Nearly every call finds one level (block context) whose key, if any,
+// started on this line and is still short; that answer needs no call.
+inline bool Scanner::stale_simple_keys() {
+  if (simple_keys_.size() == 1) {
+    const SimpleKey& k = simple_keys_.front();
+    if (!k.possible || (k.line == line_ && col_ <= k.col + opt_.implicit_key_span_limit)) return true;
+  }
+  return expire_simple_keys();
+}
+
+bool Scanner::expire_simple_keys() {
   for (std::size_t level = 0; level < simple_keys_.size(); ++level) {
     SimpleKey& k = simple_keys_[level];
     if (!k.possible) continue;
@@ -167,6 +158,35 @@ bool Scanner::stale_simple_keys() {
     }
   }
   return true;
+}
+
+bool Scanner::fetch_more_tokens() {
+  while (true) {
+    bool need = head_ == queue_.size();
+    if (!need) {
+      // Whether a key went stale depends only on where the cursor stands, so
+      // the answer holds until another token is scanned.
+      if (keys_checked_at_ != tokens_scanned_) {
+        if (!stale_simple_keys()) return false;
+        keys_checked_at_ = tokens_scanned_;
+      }
+      for (const SimpleKey& k : simple_keys_) {
+        if (k.possible && k.token_number == tokens_parsed_) {
+          need = true;
+          break;
+        }
+      }
+    }
+    if (!need) return true;
+    // Nothing follows the stream end: a key still possible at an open flow
+    // level can never be resolved now, and fetching again would only repeat
+    // the stream end without end.
+    if (stream_end_produced_) {
+      if (head_ == queue_.size()) push(Token{Tok::stream_end, ScalarStyle::plain, here(), {}, {}, 0, 0});
+      return true;
+    }
+    if (!fetch_next_token()) return false;
+  }
 }
 
 bool Scanner::save_simple_key() {
@@ -214,8 +234,7 @@ void Scanner::roll_indent(std::int64_t column, std::int64_t number, Tok kind, Po
   }
 }
 
-void Scanner::unroll_indent(std::int64_t column) {
-  if (!brackets_.empty()) return;
+void Scanner::pop_indents(std::int64_t column) {
   while (indent_ > column) {
     push(Token{Tok::block_end, ScalarStyle::plain, here(), {}, {}, 0, 0});
     indent_ = indents_.back();
@@ -301,9 +320,20 @@ bool Scanner::scan_to_next_token() {
 // Looks at the white space in front of the token about to be scanned: tabs
 // may not serve as block indentation, and a line inside a flow collection
 // must be indented more than the block collection holding it.
-bool Scanner::check_line_prefix(bool& after_tab) {
+inline bool Scanner::check_line_prefix(bool& after_tab) {
   after_tab = false;
   if (eof()) return true;
+  if (pos_ > 0) {
+    // A token that directly follows another on its line has no prefix.
+    char prev = in_[pos_ - 1];
+    if (prev != ' ' && prev != '\t' && prev != '\n' && prev != '\r') {
+      if (pos_ != 3 || in_.compare(0, 3, "\xEF\xBB\xBF") != 0 || brackets_.empty()) return true;
+    }
+  }
+  return check_line_prefix_run(after_tab);
+}
+
+bool Scanner::check_line_prefix_run(bool& after_tab) {
   std::size_t i = pos_;
   while (i > 0 && (in_[i - 1] == ' ' || in_[i - 1] == '\t')) --i;
   bool first = i == 0 || in_[i - 1] == '\n' || in_[i - 1] == '\r' || (i == 3 && in_.compare(0, 3, "\xEF\xBB\xBF") == 0);
@@ -327,6 +357,7 @@ bool Scanner::check_line_prefix(bool& after_tab) {
 // Dispatch.
 
 bool Scanner::fetch_next_token() {
+  ++tokens_scanned_;
   if (!stream_start_produced_) return fetch_stream_start();
   if (!scan_to_next_token()) return false;
   if (!stale_simple_keys()) return false;

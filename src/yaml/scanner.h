@@ -103,15 +103,20 @@ class Scanner {
   bool fetch_more_tokens();
   bool fetch_next_token();
   bool stale_simple_keys();
+  bool expire_simple_keys();
   bool save_simple_key();
   bool remove_simple_key();
   void push(Token t) { queue_.push_back(t); }
   void insert_at(std::size_t token_number, Token t);
   void roll_indent(std::int64_t column, std::int64_t number, Tok kind, Pos pos);
-  void unroll_indent(std::int64_t column);
+  void unroll_indent(std::int64_t column) {
+    if (brackets_.empty() && indent_ > column) pop_indents(column);
+  }
+  void pop_indents(std::int64_t column);
   bool scan_to_next_token();
   bool scan_comment();
   bool check_line_prefix(bool& after_tab);
+  bool check_line_prefix_run(bool& after_tab);
 
   bool fetch_stream_start();
   bool fetch_stream_end();
@@ -145,6 +150,9 @@ class Scanner {
   std::vector<Token> queue_;
   std::size_t head_ = 0;
   std::size_t tokens_parsed_ = 0;
+  std::size_t tokens_scanned_ = 0;  // calls of fetch_next_token
+  std::size_t keys_checked_at_ = static_cast<std::size_t>(-1);  // tokens_scanned_ at the last stale check
+  bool head_ready_ = false;  // peek() settled queue_[head_]
   bool stream_start_produced_ = false;
   bool stream_end_produced_ = false;
   bool failed_ = false;
