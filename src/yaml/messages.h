@@ -140,7 +140,11 @@ inline constexpr std::string_view kAnchorName =
     "while scanning an anchor or alias, did not find expected alphabetic or numeric character";
 inline constexpr std::string_view kBlockScalarIndent = "wrongly indented line in block scalar";
 
+// The messages built from counts and texts. A read meets at most one, so
+// they stay out of line (cold), off the paths that read good text.
+
 // "budget breached: <setting> of <limit> exceeded (<count> <counted>)".
+[[gnu::cold, gnu::noinline]]
 inline std::string budget_breached(std::string_view setting, std::uint64_t limit, std::uint64_t count,
                                    std::string_view counted) {
   std::string m = "budget breached: ";
@@ -154,24 +158,29 @@ inline std::string budget_breached(std::string_view setting, std::uint64_t limit
   m += ')';
   return m;
 }
+[[gnu::cold, gnu::noinline]]
 inline std::string budget_breached(Limit which, std::uint64_t limit, std::uint64_t count) {
   return budget_breached(which.setting, limit, count, which.counted);
 }
 
+[[gnu::cold, gnu::noinline]]
 inline std::string alias_ratio_breached(std::uint64_t factor, std::uint64_t aliases, std::uint64_t anchors) {
   return "budget breached: alias_ratio_factor of " + std::to_string(factor) + " aliases per anchor exceeded (" +
          std::to_string(aliases) + " aliases for " + std::to_string(anchors) + " anchors)";
 }
 
+[[gnu::cold, gnu::noinline]]
 inline std::string replayed_events_exceeded(std::uint64_t replayed, std::uint64_t limit) {
   return "alias replay limit exceeded: total_replayed_events=" + std::to_string(replayed) + " > " +
          std::to_string(limit);
 }
 
+[[gnu::cold, gnu::noinline]]
 inline std::string replay_depth_exceeded(std::uint64_t depth, std::uint64_t limit) {
   return "alias replay stack depth exceeded: depth=" + std::to_string(depth) + " > " + std::to_string(limit);
 }
 
+[[gnu::cold, gnu::noinline]]
 inline std::string duplicate_key(std::string_view key) {
   std::string m = "duplicate mapping key: ";
   m += key;
@@ -179,6 +188,7 @@ inline std::string duplicate_key(std::string_view key) {
   return m;
 }
 
+[[gnu::cold, gnu::noinline]]
 inline std::string non_finite_float(std::string_view text) {
   std::string m = "non-finite float `";
   m += text;
@@ -187,6 +197,7 @@ inline std::string non_finite_float(std::string_view text) {
 }
 
 // "invalid type: <the value found>, expected <what was expected>".
+[[gnu::cold, gnu::noinline]]
 inline std::string invalid_type(std::string_view found, std::string_view expected) {
   std::string m = "invalid type: ";
   m += found;
@@ -196,6 +207,7 @@ inline std::string invalid_type(std::string_view found, std::string_view expecte
 }
 
 // The offending bytes of the input, each as \xHH.
+[[gnu::cold, gnu::noinline]]
 inline std::string unexpected_character(std::string_view bytes) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string m = "unexpected character: `";
@@ -209,6 +221,7 @@ inline std::string unexpected_character(std::string_view bytes) {
   return m;
 }
 
+[[gnu::cold, gnu::noinline]]
 inline std::string write_too_long(std::uint64_t byte_limit) {
   return "the YAML text exceeds the limit of " + std::to_string(byte_limit) + " bytes";
 }
