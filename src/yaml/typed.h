@@ -3,7 +3,6 @@
 // untyped reading of one scalar, the description of a node in "invalid type"
 // messages, and failures positioned at a node.
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 

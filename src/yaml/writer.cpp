@@ -19,7 +19,7 @@
 #include "yaml/writer.h"
 
 #include <cmath>
-#include <limits>
+#include <optional>
 #include <string_view>
 
 #include "json/writer.h"
