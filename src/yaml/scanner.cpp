@@ -51,26 +51,11 @@ bool Scanner::fail(std::string_view message, Pos pos) {
   return false;
 }
 
-// The parser asks for the same token several times before it consumes it;
-// once the head token is settled it stays so until skip().
-const Token* Scanner::peek() {
-  if (head_ready_) return &queue_[head_];
+const Token* Scanner::settle_head() {
   if (failed_) return nullptr;
   if (!fetch_more_tokens()) return nullptr;
   head_ready_ = true;
   return &queue_[head_];
-}
-
-void Scanner::skip() {
-  head_ready_ = false;
-  if (head_ < queue_.size()) {
-    ++head_;
-    ++tokens_parsed_;
-    if (head_ == queue_.size()) {
-      queue_.clear();
-      head_ = 0;
-    }
-  }
 }
 
 bool Scanner::flow_indicator(std::size_t ahead) const { return !eof(ahead) && is_flow_char(at(ahead)); }
@@ -80,19 +65,6 @@ bool Scanner::document_indicator() const {
   const char* p = in_.data() + pos_;
   bool marker = (p[0] == '-' && p[1] == '-' && p[2] == '-') || (p[0] == '.' && p[1] == '.' && p[2] == '.');
   return marker && blankz(3);
-}
-
-std::size_t Scanner::char_len() const {
-  auto c = static_cast<unsigned char>(in_[pos_]);
-  if (c < 0x80) return 1;
-  if (c < 0xE0) return 2;
-  if (c < 0xF0) return 3;
-  return 4;
-}
-
-void Scanner::advance() {
-  pos_ += char_len();
-  ++col_;
 }
 
 void Scanner::advance_bytes(std::size_t n) {
@@ -109,30 +81,19 @@ std::uint64_t Scanner::char_count(std::size_t from, std::size_t to) const {
   return chars;
 }
 
-void Scanner::skip_break() {
-  if (at() == '\r' && at(1) == '\n') {
-    pos_ += 2;
-  } else {
-    pos_ += 1;
-  }
-  ++line_;
-  col_ = 0;
-}
-
 // ---------------------------------------------------------------------------
 // Queue and simple keys.
 
 // An implicit key must end within implicit_key_span_limit characters and, in
 // block context and in flow sequences, on the line where it starts (keys of
 // flow mappings may run over lines).
-// Nearly every call finds one level (block context) whose key, if any,
-// started on this line and is still short; that answer needs no call.
+// Nearly every call finds each key, if any, on the line where it started and
+// still short; that answer needs no call.
 inline bool Scanner::stale_simple_keys() {
-  if (simple_keys_.size() == 1) {
-    const SimpleKey& k = simple_keys_.front();
-    if (!k.possible || (k.line == line_ && col_ <= k.col + opt_.implicit_key_span_limit)) return true;
+  for (const SimpleKey& k : simple_keys_) {
+    if (k.possible && (k.line != line_ || col_ > k.col + opt_.implicit_key_span_limit)) return expire_simple_keys();
   }
-  return expire_simple_keys();
+  return true;
 }
 
 bool Scanner::expire_simple_keys() {
@@ -220,17 +181,14 @@ void Scanner::insert_at(std::size_t token_number, Token t) {
   queue_.insert(queue_.begin() + static_cast<std::ptrdiff_t>(head_ + (token_number - tokens_parsed_)), t);
 }
 
-void Scanner::roll_indent(std::int64_t column, std::int64_t number, Tok kind, Pos pos) {
-  if (!brackets_.empty()) return;
-  if (indent_ < column) {
-    indents_.push_back(indent_);
-    indent_ = column;
-    Token t{kind, ScalarStyle::plain, pos, {}, {}, 0, 0};
-    if (number < 0) {
-      push(t);
-    } else {
-      insert_at(static_cast<std::size_t>(number), t);
-    }
+void Scanner::push_indent(std::int64_t column, std::int64_t number, Tok kind, Pos pos) {
+  indents_.push_back(indent_);
+  indent_ = column;
+  Token t{kind, ScalarStyle::plain, pos, {}, {}, 0, 0};
+  if (number < 0) {
+    push(t);
+  } else {
+    insert_at(static_cast<std::size_t>(number), t);
   }
 }
 
@@ -335,9 +293,12 @@ inline bool Scanner::check_line_prefix(bool& after_tab) {
 
 bool Scanner::check_line_prefix_run(bool& after_tab) {
   std::size_t i = pos_;
-  while (i > 0 && (in_[i - 1] == ' ' || in_[i - 1] == '\t')) --i;
+  bool tab = false;
+  while (i > 0 && (in_[i - 1] == ' ' || in_[i - 1] == '\t')) {
+    tab |= in_[i - 1] == '\t';
+    --i;
+  }
   bool first = i == 0 || in_[i - 1] == '\n' || in_[i - 1] == '\r' || (i == 3 && in_.compare(0, 3, "\xEF\xBB\xBF") == 0);
-  bool tab = std::memchr(in_.data() + i, '\t', pos_ - i) != nullptr;
   if (first) {
     std::int64_t spaces = 0;
     while (i + spaces < pos_ && in_[i + spaces] == ' ') ++spaces;

@@ -55,9 +55,21 @@ class Scanner {
   Scanner(std::string_view input, const YamlParseOptions& options, Arena& arena);
 
   // The next token, scanned on demand; nullptr after a failure (see error()).
-  const Token* peek();
+  // The parser asks for the same token several times before it consumes it;
+  // once the head token is settled it stays so until skip().
+  const Token* peek() { return head_ready_ ? &queue_[head_] : settle_head(); }
   // Consumes the token that peek() returned.
-  void skip();
+  void skip() {
+    head_ready_ = false;
+    if (head_ < queue_.size()) {
+      ++head_;
+      ++tokens_parsed_;
+      if (head_ == queue_.size()) {
+        queue_.clear();
+        head_ = 0;
+      }
+    }
+  }
   const Error& error() const { return error_; }
   // The position just past the last consumed token: where the reader stands.
   Pos here() const { return Pos{line_, col_ + 1}; }
@@ -75,6 +87,7 @@ class Scanner {
     std::size_t offset = 0;  // byte offset
   };
 
+  const Token* settle_head();
   bool fail(std::string_view message, Pos pos);
   bool fail_here(std::string_view message) { return fail(message, here()); }
 
@@ -92,12 +105,28 @@ class Scanner {
   bool blankz(std::size_t ahead = 0) const { return eof(ahead) || blank(ahead) || brk(ahead); }
   bool flow_indicator(std::size_t ahead = 0) const;
   bool document_indicator() const;
-  void advance();                   // one character (not a line break)
+  // One character (not a line break).
+  void advance() {
+    pos_ += char_len();
+    ++col_;
+  }
   void advance_bytes(std::size_t n);  // n bytes of non-break characters
-  void skip_break();                // one line break (CRLF counts as one)
+  // One line break (CRLF counts as one).
+  void skip_break() {
+    pos_ += at() == '\r' && at(1) == '\n' ? 2 : 1;
+    ++line_;
+    col_ = 0;
+  }
   void skip_to_line_end();
   std::uint64_t char_count(std::size_t from, std::size_t to) const;
-  std::size_t char_len() const;
+  // The bytes of the UTF-8 character at the cursor.
+  std::size_t char_len() const {
+    auto c = static_cast<unsigned char>(in_[pos_]);
+    if (c < 0x80) return 1;
+    if (c < 0xE0) return 2;
+    if (c < 0xF0) return 3;
+    return 4;
+  }
 
   // Token machinery.
   bool fetch_more_tokens();
@@ -108,7 +137,13 @@ class Scanner {
   bool remove_simple_key();
   void push(Token t) { queue_.push_back(t); }
   void insert_at(std::size_t token_number, Token t);
-  void roll_indent(std::int64_t column, std::int64_t number, Tok kind, Pos pos);
+  // Block indentation: a column deeper than the current one opens a block
+  // collection (its start token pushed, or inserted at token `number`), and
+  // a shallower one closes those it leaves. Flow context changes neither.
+  void roll_indent(std::int64_t column, std::int64_t number, Tok kind, Pos pos) {
+    if (brackets_.empty() && indent_ < column) push_indent(column, number, kind, pos);
+  }
+  void push_indent(std::int64_t column, std::int64_t number, Tok kind, Pos pos);
   void unroll_indent(std::int64_t column) {
     if (brackets_.empty() && indent_ > column) pop_indents(column);
   }
