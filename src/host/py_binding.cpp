@@ -125,14 +125,17 @@ bool bind_arguments(const Signature& s, PyObject* const* args, Py_ssize_t nargs,
 
 namespace {
 
-// True when every character of the str is ASCII. The method of str itself is
-// asked, so a subclass cannot run code of its own here; the stable ABI has
-// no cheaper way to tell.
+// 1 when every character of the str is ASCII, 0 when not, -1 with an
+// exception set. The stable ABI has no direct test, so str.isascii (which
+// reads a flag the str keeps) is asked: the method of str itself, so a
+// subclass cannot run code of its own here.
 int is_ascii_text(PyObject* value) {
-  PyObject* method = PyObject_GetAttrString(reinterpret_cast<PyObject*>(&PyUnicode_Type), "isascii");
+  // Looked up once and kept: the method of a built-in type lives as long as
+  // the interpreter, and the lock is held here, so there is no race.
+  static PyObject* method = nullptr;
+  if (method == nullptr) method = PyObject_GetAttrString(reinterpret_cast<PyObject*>(&PyUnicode_Type), "isascii");
   if (method == nullptr) return -1;
   PyObject* answer = PyObject_CallFunctionObjArgs(method, value, nullptr);
-  Py_DECREF(method);
   if (answer == nullptr) return -1;
   int ascii = PyObject_IsTrue(answer);
   Py_DECREF(answer);
