@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "fuzz_support.h"
 #include "json/writer.h"
@@ -27,11 +29,29 @@ std::string outcome(const text::Result<json::JsonValue, yaml::Error>& result, st
 }
 
 // The value through the composed document: no document reads as null.
+// When the root is a mapping, it is read once more with every root key
+// asked for as a value (built straight from the events where it can be),
+// which must not change the outcome.
 std::string document_outcome(std::string_view input, const yaml::YamlParseOptions& options) {
   auto document = yaml::read_yaml_document(input, options);
   if (!document) return failure(document.error(), input);
   if (!*document) return "null";
-  return outcome(yaml::node_to_value(**document, options), input);
+  std::string result = outcome(yaml::node_to_value(**document, options), input);
+  if ((*document)->kind == yaml::NodeKind::mapping) {
+    std::vector<std::string> keys;
+    for (const auto& entry : (*document)->entries) keys.push_back(entry.first.text);
+    const std::vector<std::string_view> views(keys.begin(), keys.end());
+    auto hinted = yaml::read_yaml_document(input, options, views);
+    const std::string again = !hinted ? failure(hinted.error(), input)
+                              : !*hinted ? std::string("null")
+                                         : outcome(yaml::node_to_value(**hinted, options), input);
+    if (again != result) {
+      std::fprintf(stderr, "reading the root's values straight from the events changes the value\n"
+                   "--- document\n%s\n--- with root values\n%s\n", result.c_str(), again.c_str());
+      std::abort();
+    }
+  }
+  return result;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 
 #include "judges/rules.h"
 #include "text/ascii.h"
@@ -84,13 +85,14 @@ using FieldSet = std::uint32_t;
 bool has(FieldSet set, auto field) { return (set >> static_cast<unsigned>(field)) & 1U; }
 
 // Matches every entry of a record's mapping (a null node has none) and hands
-// each value to read_field(field, value node). Returns the fields given.
-template <class ReadField>
-Read<FieldSet> read_entries(const Node& node, const RecordScheme& scheme, ReadField read_field) {
+// each value to read_field(field, value node), a node as const as the
+// record's. Returns the fields given.
+template <class N, class ReadField>
+Read<FieldSet> read_entries(N& node, const RecordScheme& scheme, ReadField read_field) {
   if (node.is_null()) return FieldSet{0};
   if (node.kind != NodeKind::mapping) return text::unexpected(yaml::error_at(node, "expected mapping start"));
   FieldSet seen = 0;
-  for (const auto& [key, value] : node.entries) {
+  for (auto& [key, value] : node.entries) {
     if (key.kind != NodeKind::scalar) return text::unexpected(yaml::error_at(key, "expected string scalar"));
     if (key.is_null()) return text::unexpected(yaml::null_as_text(key));
     auto field = field_from_name(scheme, key.text);
@@ -267,13 +269,23 @@ Read<JudgeLlmConfig> read_judge_llm_config(const Node& node, const YamlParseOpti
   return c;
 }
 
-Read<JudgeDefinition> read_judge_definition(const Node& node, const YamlParseOptions& options) {
+namespace {
+
+// The definition from a document that may be given up: then the gate's
+// value is moved out of it instead of copied.
+template <class N>
+Read<JudgeDefinition> read_definition(N& node, const YamlParseOptions& options) {
   JudgeDefinition d;
-  auto seen = read_entries(node, kDefinitionScheme, [&](std::uint8_t field, const Node& value) -> Read<void> {
+  auto seen = read_entries(node, kDefinitionScheme, [&](std::uint8_t field, N& value) -> Read<void> {
     switch (static_cast<JudgeDefinitionField>(field)) {
       case JudgeDefinitionField::name: return store(d.name, read_text(value));
       case JudgeDefinitionField::description: return store(d.description, read_optional_text(value));
-      case JudgeDefinitionField::on: return store(d.on, yaml::node_to_value(value, options));
+      case JudgeDefinitionField::on:
+        if constexpr (std::is_const_v<N>) {
+          return store(d.on, yaml::node_to_value(value, options));
+        } else {
+          return store(d.on, yaml::take_node_value(value, options));
+        }
       case JudgeDefinitionField::llm: return store(d.llm, read_judge_llm_config(value, options));
       case JudgeDefinitionField::instructions: return store(d.instructions, read_optional_text(value));
     }
@@ -285,11 +297,19 @@ Read<JudgeDefinition> read_judge_definition(const Node& node, const YamlParseOpt
   return d;
 }
 
+}  // namespace
+
+Read<JudgeDefinition> read_judge_definition(const Node& node, const YamlParseOptions& options) {
+  return read_definition(node, options);
+}
+
 Read<JudgeDefinition> read_judge_definition_yaml(std::string_view input, const YamlParseOptions& options) {
-  auto document = yaml::read_yaml_document(input, options);
+  // The gate is taken whole, so it is read straight as a value.
+  static constexpr std::string_view kValueKeys[] = {"on"};
+  auto document = yaml::read_yaml_document(input, options, kValueKeys);
   if (!document) return text::unexpected(std::move(document.error()));
   if (!*document) return text::unexpected(Error{std::string(yaml::msg::kUnexpectedEndOfInput), std::nullopt});
-  return read_judge_definition(**document, options);
+  return read_definition(**document, options);
 }
 
 }  // namespace judges

@@ -10,7 +10,10 @@
 
 #include "yaml/composer.h"
 
+#include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 #include "text/unicode.h"
@@ -32,8 +35,9 @@ bool is_merge_key(const Node& key) {
 
 class Composer {
  public:
-  Composer(const detail::EventStream& stream, const YamlParseOptions& options)
-      : ev_(stream.events), opt_(options), budget_(stream, options) {}
+  Composer(const detail::EventStream& stream, const YamlParseOptions& options,
+           std::span<const std::string_view> value_keys)
+      : stream_(stream), ev_(stream.events), opt_(options), state_(stream, options), value_keys_(value_keys) {}
 
   bool compose(std::size_t& i, std::uint64_t depth, std::uint64_t replay_depth, Node& out);
   const Error& error() const { return error_; }
@@ -45,26 +49,35 @@ class Composer {
   }
   bool count_replayed(std::uint64_t replay_depth) {
     if (replay_depth == 0) return true;
-    if (++replayed_ > opt_.replayed_event_limit) {
-      return fail(msg::replayed_events_exceeded(replayed_, opt_.replayed_event_limit), ev_[0].pos.mark());
+    if (++state_.replayed > opt_.replayed_event_limit) {
+      return fail(msg::replayed_events_exceeded(state_.replayed, opt_.replayed_event_limit), ev_[0].pos.mark());
     }
     return true;
   }
   // What replaying an event copies, counted before it is copied; a breach
   // is placed at the alias of the text that began the replay.
   bool count_replayed_bytes(const Event& e) {
-    if (budget_.count(e)) return true;
-    return fail(std::move(budget_.breached()), replay_mark_);
+    if (state_.budget.count(e)) return true;
+    return fail(std::move(state_.budget.breached()), replay_mark_);
   }
+  bool wants_value(const Node& key) const {
+    if (key.kind != NodeKind::scalar) return false;
+    for (std::string_view k : value_keys_) {
+      if (key.text == k) return !key.is_null();
+    }
+    return false;
+  }
+  bool quick_value(std::size_t& i, std::uint64_t depth, Node& out);
   bool scalar(const Event& e, Node& out);
   bool mapping(std::size_t& i, std::uint64_t depth, std::uint64_t replay_depth, Node& out);
   bool finish_mapping(Node& out, std::vector<std::pair<std::size_t, Node>>& merges);
 
+  const detail::EventStream& stream_;
   const std::vector<Event>& ev_;
   const YamlParseOptions& opt_;
   Error error_;
-  std::uint64_t replayed_ = 0;
-  detail::ReplayBudget budget_;
+  detail::ReplayState state_;
+  std::span<const std::string_view> value_keys_;
   Mark replay_mark_;
   std::vector<std::uint64_t> expansions_;
 };
@@ -150,8 +163,13 @@ bool Composer::mapping(std::size_t& i, std::uint64_t depth, std::uint64_t replay
     Node key;
     if (!compose(i, depth, replay_depth, key)) return false;
     Node value;
-    if (!compose(i, depth, replay_depth, value)) return false;
-    if (merging && is_merge_key(key)) {
+    const bool merge = merging && is_merge_key(key);
+    // A value of the root mapping that the caller takes whole: straight
+    // from the events where the quick road keeps it, else as nodes.
+    const bool quick = !merge && depth == 1 && replay_depth == 0 && !value_keys_.empty() && wants_value(key) &&
+                       quick_value(i, depth, value);
+    if (!quick && !compose(i, depth, replay_depth, value)) return false;
+    if (merge) {
       bool ok = value.kind == NodeKind::mapping;
       if (value.kind == NodeKind::sequence) {
         ok = true;
@@ -169,6 +187,21 @@ bool Composer::mapping(std::size_t& i, std::uint64_t depth, std::uint64_t replay
   ++i;
   if (!count_replayed(replay_depth)) return false;
   return finish_mapping(out, merges);
+}
+
+// A collection that starts at event i as a node that carries its value
+// (Node::value) and no children; false, with nothing read, when event i
+// starts no collection or the quick road gives the value up.
+bool Composer::quick_value(std::size_t& i, std::uint64_t depth, Node& out) {
+  const Event& e = ev_[i];
+  if (e.kind != EventKind::sequence_start && e.kind != EventKind::mapping_start) return false;
+  auto value = detail::compose_value_at(stream_, opt_, i, depth, state_);
+  if (!value) return false;
+  out.kind = e.kind == EventKind::sequence_start ? NodeKind::sequence : NodeKind::mapping;
+  out.mark = e.pos.mark();
+  out.tag.assign(e.tag);
+  out.value = std::make_shared<json::JsonValue>(std::move(*value));
+  return true;
 }
 
 // Refuses (or resolves) repeated keys among the mapping's own entries, then
@@ -260,11 +293,12 @@ bool Composer::finish_mapping(Node& out, std::vector<std::pair<std::size_t, Node
 
 namespace detail {
 
-text::Result<std::optional<Node>, Error> compose_document(const EventStream& stream, const YamlParseOptions& opt) {
+text::Result<std::optional<Node>, Error> compose_document(const EventStream& stream, const YamlParseOptions& opt,
+                                                          std::span<const std::string_view> value_keys) {
   if (stream.documents == 0) return std::optional<Node>();
   if (stream.documents > 1) return text::unexpected(multiple_documents_error(stream));
   // events: stream_start, document_start, node..., document_end, stream_end
-  Composer composer(stream, opt);
+  Composer composer(stream, opt, value_keys);
   Node root;
   std::size_t i = 2;
   if (!composer.compose(i, 0, 0, root)) return text::unexpected(composer.error());

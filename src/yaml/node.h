@@ -4,10 +4,13 @@
 // (to_value.h) and the typed readers (typed.h) walk them.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "json/value.h"
 
 namespace yaml {
 
@@ -33,6 +36,9 @@ struct Node {
   Mark mark;         // where the node starts
   std::vector<Node> items;                     // sequence
   std::vector<std::pair<Node, Node>> entries;  // mapping, in document order, merges applied
+  // A collection that the reader was asked to give as a value and built
+  // straight from the events: its value, and no items or entries.
+  std::shared_ptr<json::JsonValue> value;
 
   // A plain scalar that is empty, "~" or null in any letter case (unless a
   // tag such as !!str makes it text), or any scalar tagged !!null. The

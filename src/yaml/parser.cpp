@@ -24,6 +24,7 @@
 
 #include "yaml/parser.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "yaml/budget.h"
@@ -745,8 +746,13 @@ bool Parser::parse_flow_mapping_value(bool empty) {
 }  // namespace
 
 text::Result<void, Error> parse_events(std::string_view input, const YamlParseOptions& options, EventStream& stream) {
-  if (auto bad = check_characters(input)) return text::unexpected(std::move(*bad));
-  stream.events.reserve(input.size() / 32 + 16);
+  std::size_t lines = 0;
+  if (auto bad = check_characters(input, lines)) return text::unexpected(std::move(*bad));
+  // Block texts give about three events a line; the reserve stays within
+  // what the event budget lets a read hold.
+  const std::uint64_t estimate =
+      std::max<std::uint64_t>(input.size() / 32, std::min<std::uint64_t>(3 * std::uint64_t{lines}, input.size() / 4));
+  stream.events.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(estimate, options.event_limit)) + 16);
   Parser parser(input, options, stream);
   return parser.run();
 }

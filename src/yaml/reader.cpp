@@ -43,16 +43,26 @@ text::Result<json::JsonValue, Error> read_value(std::string_view input, const Ya
 }  // namespace
 
 text::Result<std::optional<Node>, Error> read_yaml_document(std::string_view input, const YamlParseOptions& options) {
+  return read_yaml_document(input, options, {});
+}
+
+text::Result<std::optional<Node>, Error> read_yaml_document(std::string_view input, const YamlParseOptions& options,
+                                                            std::span<const std::string_view> value_keys) {
   std::optional<YamlParseOptions> lifted;
   const YamlParseOptions& opt = detail::applied_options(options, lifted);
   detail::EventStream stream;
   if (auto r = detail::parse_events(input, opt, stream); !r) return text::unexpected(r.error());
-  return detail::compose_document(stream, opt);
+  return detail::compose_document(stream, opt, value_keys);
 }
 
 text::Result<json::JsonValue, Error> node_to_value(const Node& node, const YamlParseOptions& options) {
   std::optional<YamlParseOptions> lifted;
   return detail::to_value(node, detail::applied_options(options, lifted));
+}
+
+text::Result<json::JsonValue, Error> take_node_value(Node& node, const YamlParseOptions& options) {
+  std::optional<YamlParseOptions> lifted;
+  return detail::take_value(node, detail::applied_options(options, lifted));
 }
 
 text::Result<json::JsonValue, Error> read_yaml_value(std::string_view input, const YamlParseOptions& options) {

@@ -11,6 +11,7 @@
 // functions below, in reader.cpp, are its entry points.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,9 +24,18 @@ namespace yaml {
 
 // The one document of a text; nullopt when the text holds no document.
 text::Result<std::optional<Node>, Error> read_yaml_document(std::string_view input, const YamlParseOptions& options);
+// As read_yaml_document, for a caller that takes the values of some keys of
+// a mapping root whole (node_to_value, take_node_value) and needs no
+// positions inside them: where those values are collections that read
+// without failure, they are built straight as values and their nodes carry
+// the value (Node::value) instead of items or entries.
+text::Result<std::optional<Node>, Error> read_yaml_document(std::string_view input, const YamlParseOptions& options,
+                                                            std::span<const std::string_view> value_keys);
 
 // A composed node as a JsonValue under the untyped scalar rules.
 text::Result<json::JsonValue, Error> node_to_value(const Node& node, const YamlParseOptions& options);
+// node_to_value that moves the texts (and a carried value) out of the node.
+text::Result<json::JsonValue, Error> take_node_value(Node& node, const YamlParseOptions& options);
 
 // read_yaml_document then node_to_value; no document reads as null.
 text::Result<json::JsonValue, Error> read_yaml_value(std::string_view input, const YamlParseOptions& options);

@@ -182,6 +182,14 @@ ScalarValue classify_scalar_text(std::string_view s, ScalarStyle style, std::str
     return v;
   }
   if (style != ScalarStyle::plain || tag_forces_text(tag)) return v;
+  // Most plain text starts with a letter that neither a boolean word nor a
+  // number (0x.., .inf, +1, digits) can start with.
+  if (!s.empty() && text::is_ascii_letter(s[0])) {
+    switch (s[0] | 0x20) {
+      case 'y': case 'n': case 'o': case 't': case 'f': break;
+      default: return v;
+    }
+  }
   // Booleans.
   static constexpr std::string_view kTrue[] = {"y", "yes", "on", "true"};
   static constexpr std::string_view kFalse[] = {"n", "no", "off", "false"};

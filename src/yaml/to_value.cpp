@@ -16,6 +16,7 @@ namespace {
 text::Result<json::JsonValue, Error> build(Node& node, bool consume, std::uint64_t depth,
                                            const YamlParseOptions& options) {
   auto take = [consume](std::string& s) { return consume ? std::move(s) : s; };
+  if (node.value) return consume ? std::move(*node.value) : *node.value;
   switch (node.kind) {
     case NodeKind::scalar: {
       ScalarValue v = classify_scalar(node, options);

@@ -22,16 +22,19 @@ namespace {
 
 class ValueComposer {
  public:
-  ValueComposer(const EventStream& stream, const YamlParseOptions& options)
-      : ev_(stream.events), opt_(options), budget_(stream, options) {}
+  ValueComposer(const EventStream& stream, const YamlParseOptions& options, const ReplayState& state)
+      : ev_(stream.events), opt_(options), state_(state) {}
 
   // Each returns false to give up.
   bool value(std::size_t& i, std::uint64_t depth, std::uint64_t replay_depth, json::JsonValue& out);
+  const ReplayState& state() const { return state_; }
 
  private:
-  bool count(std::uint64_t replay_depth) { return replay_depth == 0 || ++replayed_ <= opt_.replayed_event_limit; }
+  bool count(std::uint64_t replay_depth) {
+    return replay_depth == 0 || ++state_.replayed <= opt_.replayed_event_limit;
+  }
   // What a replay copies, counted before it is copied.
-  bool count_bytes(const Event& e, std::uint64_t replay_depth) { return replay_depth == 0 || budget_.count(e); }
+  bool count_bytes(const Event& e, std::uint64_t replay_depth) { return replay_depth == 0 || state_.budget.count(e); }
   bool enter_alias(std::uint64_t replay_depth) const {
     return replay_depth + 1 <= opt_.replay_depth_limit && opt_.anchor_expansion_limit == UINT64_MAX;
   }
@@ -41,8 +44,7 @@ class ValueComposer {
 
   const std::vector<Event>& ev_;
   const YamlParseOptions& opt_;
-  std::uint64_t replayed_ = 0;
-  ReplayBudget budget_;
+  ReplayState state_;
   std::string decoded_;
 };
 
@@ -168,11 +170,22 @@ bool ValueComposer::mapping(std::size_t& i, std::uint64_t depth, std::uint64_t r
 
 std::optional<json::JsonValue> compose_value(const EventStream& stream, const YamlParseOptions& options) {
   if (stream.documents != 1) return std::nullopt;
-  ValueComposer composer(stream, options);
+  ValueComposer composer(stream, options, ReplayState(stream, options));
   json::JsonValue root;
   std::size_t i = 2;  // after stream start and document start
   if (!composer.value(i, 0, 0, root)) return std::nullopt;
   return root;
+}
+
+std::optional<json::JsonValue> compose_value_at(const EventStream& stream, const YamlParseOptions& options,
+                                                std::size_t& i, std::uint64_t depth, ReplayState& state) {
+  ValueComposer composer(stream, options, state);
+  json::JsonValue value;
+  std::size_t j = i;
+  if (!composer.value(j, depth, 0, value)) return std::nullopt;
+  i = j;
+  state = composer.state();
+  return value;
 }
 
 }  // namespace yaml::detail

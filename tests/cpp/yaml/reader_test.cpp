@@ -256,6 +256,75 @@ TEST(YamlRead, NodesKeepPositionsAndStyles) {
   EXPECT_FALSE(seq.items[1].is_empty_block_scalar());
 }
 
+// Root values asked for whole are built straight from the events where
+// that reads the same; the document must give the value (or the failure)
+// it gives without the request. `carried` counts the root values that the
+// document then holds as values, without nodes.
+TEST(YamlRead, RootValuesReadStraight) {
+  struct Case {
+    std::string_view text;
+    std::size_t carried;
+  };
+  const Case cases[] = {
+      {"on: {a: 1, b: [x, 2.5]}\nname: j\n", 1},
+      {"on: [1, {c: d}]\non2: x\n", 1},
+      {"on: abc\n", 0},                                     // a scalar stays a node
+      {"d: &d {e: 1}\non: [*d, *d]\n", 1},                 // aliases to an anchor outside
+      {"on: &o {e: 1}\nx: *o\n", 1},                        // an anchor inside, replayed outside
+      {"on: *o\n", 0},                                       // unknown anchor
+      {"on: {a: 1, a: 2}\n", 0},                             // repeated key inside
+      {"on: {a: 1}\non: [b]\n", 0},                         // repeated root key
+      {"<<: {on: {m: 1}}\non: {k: 1}\n", 1},                // merge keys are never taken as values
+      {"<<: [{a: 1}, {b: 2}]\nx: 1\n", 0},
+      {"on: {~: 1}\n", 0},                                   // null key: the node road fails
+      {"on: {[a]: 1}\n", 0},
+      {"on: {a: .nan}\n", 0},
+      {"on: {a: !!binary aGVsbG8=, b: !!str 5}\n", 1},
+      {"on: {a: !include x}\n", 0},
+      {"on: !custom {a: 1}\n", 1},
+      {"on: {<<: {m: 1}, k: 2}\n", 1},                       // a merge inside the value
+      {"- on: {a: 1}\n", 0},                                 // not a mapping root
+  };
+  static constexpr std::string_view kKeys[] = {"on", "<<"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto plain = yaml::read_yaml_document(c.text, kOptions);
+    auto hinted = yaml::read_yaml_document(c.text, kOptions, kKeys);
+    auto outcome = [](const auto& doc) -> std::string {
+      if (!doc) return "error " + doc.error().message;
+      if (!*doc) return "null";
+      auto v = yaml::node_to_value(**doc, kOptions);
+      return v ? dump(*v) : "error " + v.error().message;
+    };
+    EXPECT_EQ(outcome(hinted), outcome(plain));
+    std::size_t carried = 0;
+    if (hinted && *hinted) {
+      for (const auto& entry : (**hinted).entries) carried += entry.second.value != nullptr;
+    }
+    EXPECT_EQ(carried, c.carried);
+  }
+  // Taken out, the carried value leaves the node.
+  auto doc = yaml::read_yaml_document("on: {a: [1, 2]}\n", kOptions, kKeys);
+  ASSERT_TRUE(doc && *doc);
+  auto taken = yaml::take_node_value((**doc).entries[0].second, kOptions);
+  ASSERT_TRUE(taken.has_value());
+  EXPECT_EQ(dump(*taken), R"({"a":[1,2]})");
+}
+
+// The budgets go on counting across the values read straight: replays in a
+// root value count toward the limit that a later node then passes.
+TEST(YamlRead, RootValuesShareTheReplayBudget) {
+  yaml::YamlParseOptions options = kOptions;
+  options.replayed_event_limit = 10;
+  static constexpr std::string_view kKeys[] = {"on"};
+  const std::string_view text = "a: &a [1, 2, 3]\non: [*a, *a]\nb: [*a]\n";  // 5 + 5 + 5 replayed events
+  auto plain = yaml::read_yaml_document(text, options);
+  auto hinted = yaml::read_yaml_document(text, options, kKeys);
+  ASSERT_FALSE(plain.has_value());
+  ASSERT_FALSE(hinted.has_value());
+  EXPECT_EQ(hinted.error().message, plain.error().message);
+}
+
 TEST(YamlRead, EmptyBlockScalarAndNulls) {
   auto r = yaml::read_yaml_document("a: |\nb: >-\nc:\nd: ''\n", kOptions);
   ASSERT_TRUE(r.has_value() && r->has_value());

@@ -11,6 +11,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "json/reader.h"
 #include "json/writer.h"
@@ -118,7 +120,7 @@ TEST(YamlConformance, ValueRoadsAgree) {
     json::write_json(out, *r);
     return out;
   };
-  std::size_t documents = 0, quick_taken = 0;
+  std::size_t documents = 0, quick_taken = 0, mapping_roots = 0, carried = 0;
   for (const auto& c : doc->as_array()) {
     const std::string input = c.find("yaml")->as_string();
     SCOPED_TRACE(c.find("id")->as_string());
@@ -129,6 +131,19 @@ TEST(YamlConformance, ValueRoadsAgree) {
                : !*nodes ? text::Result<json::JsonValue, yaml::Error>(json::JsonValue(nullptr))
                          : yaml::node_to_value(**nodes, options);
     EXPECT_EQ(outcome(quick), outcome(slow));
+
+    // Read again with every key of a mapping root asked for as a value: the
+    // values built straight from the events must not change the outcome.
+    if (nodes && *nodes && (*nodes)->kind == yaml::NodeKind::mapping) {
+      ++mapping_roots;
+      std::vector<std::string> keys;
+      for (const auto& [key, value] : (*nodes)->entries) keys.push_back(key.text);
+      const std::vector<std::string_view> views(keys.begin(), keys.end());
+      auto hinted = yaml::read_yaml_document(input, options, views);
+      ASSERT_TRUE(hinted.has_value() && hinted->has_value()) << input;
+      for (const auto& [key, value] : (*hinted)->entries) carried += value.value != nullptr;
+      EXPECT_EQ(outcome(yaml::node_to_value(**hinted, options)), outcome(slow)) << input;
+    }
 
     yaml::detail::EventStream stream;
     if (!yaml::detail::parse_events(input, options, stream) || stream.documents != 1) continue;
@@ -145,6 +160,8 @@ TEST(YamlConformance, ValueRoadsAgree) {
   }
   EXPECT_GE(quick_taken * 100, documents * 80) << quick_taken << " of " << documents << " documents";
   std::printf("yaml conformance: the quick road read %zu of %zu single documents\n", quick_taken, documents);
+  EXPECT_GE(carried, mapping_roots / 4) << carried << " values carried in " << mapping_roots << " mapping roots";
+  std::printf("yaml conformance: %zu values of %zu mapping roots read straight as values\n", carried, mapping_roots);
 }
 
 }  // namespace
