@@ -3,6 +3,8 @@
 
 #include "yaml/events.h"
 
+#include <algorithm>
+
 namespace yaml::detail {
 
 namespace {
@@ -21,10 +23,10 @@ void append_escaped(std::string& out, std::string_view s) {
   }
 }
 
-void append_properties(std::string& out, const Event& e) {
-  if (!e.anchor.empty()) {
+void append_properties(std::string& out, const Event& e, std::string_view anchor) {
+  if (!anchor.empty()) {
     out += " &";
-    out += e.anchor;
+    out += anchor;
   }
   if (!e.tag.empty()) {
     out += " <";
@@ -35,7 +37,12 @@ void append_properties(std::string& out, const Event& e) {
 
 }  // namespace
 
-std::string event_line(const Event& e) {
+std::string event_line(const EventStream& stream, std::size_t index) {
+  const Event& e = stream.events[index];
+  std::string_view anchor;
+  auto it = std::lower_bound(stream.anchors.begin(), stream.anchors.end(), index,
+                             [](const auto& entry, std::size_t i) { return entry.first < i; });
+  if (it != stream.anchors.end() && it->first == index) anchor = it->second;
   std::string out;
   switch (e.kind) {
     case EventKind::stream_start: return "+STR";
@@ -44,12 +51,12 @@ std::string event_line(const Event& e) {
     case EventKind::document_end: return e.explicit_marker ? "-DOC ..." : "-DOC";
     case EventKind::sequence_start:
       out = e.flow ? "+SEQ []" : "+SEQ";
-      append_properties(out, e);
+      append_properties(out, e, anchor);
       return out;
     case EventKind::sequence_end: return "-SEQ";
     case EventKind::mapping_start:
       out = e.flow ? "+MAP {}" : "+MAP";
-      append_properties(out, e);
+      append_properties(out, e, anchor);
       return out;
     case EventKind::mapping_end: return "-MAP";
     case EventKind::alias:
@@ -58,7 +65,7 @@ std::string event_line(const Event& e) {
       return out;
     case EventKind::scalar: {
       out = "=VAL";
-      append_properties(out, e);
+      append_properties(out, e, anchor);
       switch (e.style) {
         case ScalarStyle::plain: out += " :"; break;
         case ScalarStyle::single_quoted: out += " '"; break;
