@@ -3,8 +3,6 @@
 
 #include "yaml/events.h"
 
-#include <algorithm>
-
 namespace yaml::detail {
 
 namespace {
@@ -23,10 +21,10 @@ void append_escaped(std::string& out, std::string_view s) {
   }
 }
 
-void append_properties(std::string& out, const Event& e, std::string_view anchor) {
-  if (!anchor.empty()) {
+void append_properties(std::string& out, const Event& e) {
+  if (!e.anchor.empty()) {
     out += " &";
-    out += anchor;
+    out += e.anchor;
   }
   if (!e.tag.empty()) {
     out += " <";
@@ -37,12 +35,7 @@ void append_properties(std::string& out, const Event& e, std::string_view anchor
 
 }  // namespace
 
-std::string event_line(const EventStream& stream, std::size_t index) {
-  const Event& e = stream.events[index];
-  std::string_view anchor;
-  auto it = std::lower_bound(stream.anchors.begin(), stream.anchors.end(), index,
-                             [](const auto& entry, std::size_t i) { return entry.first < i; });
-  if (it != stream.anchors.end() && it->first == index) anchor = it->second;
+std::string event_line(const Event& e) {
   std::string out;
   switch (e.kind) {
     case EventKind::stream_start: return "+STR";
@@ -51,12 +44,12 @@ std::string event_line(const EventStream& stream, std::size_t index) {
     case EventKind::document_end: return e.explicit_marker ? "-DOC ..." : "-DOC";
     case EventKind::sequence_start:
       out = e.flow ? "+SEQ []" : "+SEQ";
-      append_properties(out, e, anchor);
+      append_properties(out, e);
       return out;
     case EventKind::sequence_end: return "-SEQ";
     case EventKind::mapping_start:
       out = e.flow ? "+MAP {}" : "+MAP";
-      append_properties(out, e, anchor);
+      append_properties(out, e);
       return out;
     case EventKind::mapping_end: return "-MAP";
     case EventKind::alias:
@@ -65,7 +58,7 @@ std::string event_line(const EventStream& stream, std::size_t index) {
       return out;
     case EventKind::scalar: {
       out = "=VAL";
-      append_properties(out, e, anchor);
+      append_properties(out, e);
       switch (e.style) {
         case ScalarStyle::plain: out += " :"; break;
         case ScalarStyle::single_quoted: out += " '"; break;

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "yaml/arena.h"
@@ -37,19 +36,15 @@ struct Event {
   ScalarStyle style = ScalarStyle::plain;
   bool explicit_marker = false;  // "---" on a document start, "..." on a document end
   bool flow = false;             // flow style of a collection
-  std::uint32_t target = 0;      // alias: index of the anchored event
   Pos pos;
+  std::string_view anchor;
   std::string_view tag;    // resolved: "tag:yaml.org,2002:str", "!local", "!" for the non-specific tag
   std::string_view value;  // scalar text, or the alias name
+  std::uint32_t target = 0;  // alias: index of the anchored event
 };
-// Kept to 48 bytes: a read holds one per node and end of a collection, so
-// the few anchor names stay beside the events (EventStream::anchors).
-static_assert(sizeof(Event) <= 48);
 
 struct EventStream {
   std::vector<Event> events;
-  // The anchored events as (event index, anchor name), in event order.
-  std::vector<std::pair<std::uint32_t, std::string_view>> anchors;
   Arena arena;
   std::uint64_t documents = 0;
   std::uint64_t scalar_bytes = 0;  // scalar text of the events, each counted once
@@ -57,6 +52,6 @@ struct EventStream {
 };
 
 // The event in the yaml-test-suite line form ("+MAP {} &a <tag>", "=VAL :x").
-std::string event_line(const EventStream& stream, std::size_t index);
+std::string event_line(const Event& event);
 
 }  // namespace yaml::detail

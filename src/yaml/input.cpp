@@ -16,7 +16,7 @@ namespace {
 // The stream must be UTF-8 made of printable characters (YAML 1.2.2 section
 // 5.1, c-printable); the scanner relies on it. Runs of printable ASCII are
 // passed eight bytes at a time.
-bool find_bad_character(std::string_view s, std::size_t& at, std::size_t& len) {
+bool find_bad_character(std::string_view s, std::size_t& at, std::size_t& len, std::size_t& line_feeds) {
   const std::size_t n = s.size();
   const char* data = s.data();
   std::size_t i = 0;
@@ -36,6 +36,7 @@ bool find_bad_character(std::string_view s, std::size_t& at, std::size_t& len) {
     }
     auto c = static_cast<unsigned char>(data[i]);
     if ((c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n' || c == '\r') {
+      line_feeds += c == '\n';
       ++i;
       continue;
     }
@@ -89,9 +90,10 @@ Error bad_character_error(std::string_view s, std::size_t at, std::size_t len) {
 
 }  // namespace
 
-std::optional<Error> check_characters(std::string_view input) {
+std::optional<Error> check_characters(std::string_view input, std::size_t& line_feeds) {
   std::size_t at = 0, len = 0;
-  if (!find_bad_character(input, at, len)) return std::nullopt;
+  line_feeds = 0;
+  if (!find_bad_character(input, at, len, line_feeds)) return std::nullopt;
   return bad_character_error(input, at, len);
 }
 

@@ -3,6 +3,7 @@
 // check of its characters runs before anything else reads it, and Pos is
 // the position inside it that tokens and events carry.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -19,7 +20,8 @@ struct Pos {
 };
 
 // A failure when the text holds a character that YAML does not allow
-// (outside c-printable) or bytes that are not UTF-8.
-std::optional<Error> check_characters(std::string_view input);
+// (outside c-printable) or bytes that are not UTF-8. line_feeds is the
+// number of '\n' in the text (before the failure, if any).
+std::optional<Error> check_characters(std::string_view input, std::size_t& line_feeds);
 
 }  // namespace yaml::detail

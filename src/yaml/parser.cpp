@@ -24,6 +24,7 @@
 
 #include "yaml/parser.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "yaml/budget.h"
@@ -88,7 +89,7 @@ class Parser {
   }
   void skip() { scanner_.skip(); }
 
-  bool emit(Event e, std::string_view anchor = {});
+  bool emit(Event e);
   bool step();
   bool parse_stream_start();
   bool parse_document_start(bool implicit);
@@ -151,7 +152,7 @@ class Parser {
   Pos last_alias_;
 };
 
-bool Parser::emit(Event e, std::string_view anchor) {
+bool Parser::emit(Event e) {
   if (++events_ > opt_.event_limit) {
     return fail(msg::budget_breached(msg::kEvents, opt_.event_limit, events_), e.pos);
   }
@@ -194,13 +195,11 @@ bool Parser::emit(Event e, std::string_view anchor) {
     default:
       break;
   }
-  if (!anchor.empty()) {
+  if (!e.anchor.empty()) {
     if (++anchor_count_ > opt_.anchor_limit) {
       return fail(msg::budget_breached(msg::kAnchors, opt_.anchor_limit, anchor_count_), e.pos);
     }
-    const auto index = static_cast<std::uint32_t>(out_.events.size());
-    anchors_[anchor] = index;
-    out_.anchors.emplace_back(index, anchor);
+    anchors_[e.anchor] = static_cast<std::uint32_t>(out_.events.size());
   }
   key_node_ = false;
   out_.events.push_back(e);
@@ -469,13 +468,14 @@ bool Parser::parse_node(bool block, bool indentless_sequence) {
     if (!(t = peek())) return false;
   }
   Event e;
+  e.anchor = anchor;
   e.tag = tag;
   e.pos = has_props ? props_pos : t->pos;  // a node starts at its properties
   if (indentless_sequence && t->kind == Tok::block_entry) {
     if (!open_collection(t->pos)) return false;
     e.kind = EventKind::sequence_start;
     state_ = State::indentless_sequence_entry;
-    return emit(e, anchor);
+    return emit(e);
   }
   switch (t->kind) {
     case Tok::scalar:
@@ -484,31 +484,31 @@ bool Parser::parse_node(bool block, bool indentless_sequence) {
       e.value = t->a;
       skip();
       pop_state();
-      return emit(e, anchor);
+      return emit(e);
     case Tok::flow_sequence_start:
       if (!open_collection(t->pos)) return false;
       e.kind = EventKind::sequence_start;
       e.flow = true;
       state_ = State::flow_sequence_first_entry;
-      return emit(e, anchor);
+      return emit(e);
     case Tok::flow_mapping_start:
       if (!open_collection(t->pos)) return false;
       e.kind = EventKind::mapping_start;
       e.flow = true;
       state_ = State::flow_mapping_first_key;
-      return emit(e, anchor);
+      return emit(e);
     case Tok::block_sequence_start:
       if (!block) break;
       if (!open_collection(t->pos)) return false;
       e.kind = EventKind::sequence_start;
       state_ = State::block_sequence_first_entry;
-      return emit(e, anchor);
+      return emit(e);
     case Tok::block_mapping_start:
       if (!block) break;
       if (!open_collection(t->pos)) return false;
       e.kind = EventKind::mapping_start;
       state_ = State::block_mapping_first_key;
-      return emit(e, anchor);
+      return emit(e);
     default:
       break;
   }
@@ -516,7 +516,7 @@ bool Parser::parse_node(bool block, bool indentless_sequence) {
     e.kind = EventKind::scalar;
     e.pos = props_pos;
     pop_state();
-    return emit(e, anchor);
+    return emit(e);
   }
   if (t->kind == Tok::stream_end) return eof_in_flow(*t);
   return fail(msg::kNodeContent, t->pos);
@@ -746,8 +746,13 @@ bool Parser::parse_flow_mapping_value(bool empty) {
 }  // namespace
 
 text::Result<void, Error> parse_events(std::string_view input, const YamlParseOptions& options, EventStream& stream) {
-  if (auto bad = check_characters(input)) return text::unexpected(std::move(*bad));
-  stream.events.reserve(input.size() / 32 + 16);
+  std::size_t lines = 0;
+  if (auto bad = check_characters(input, lines)) return text::unexpected(std::move(*bad));
+  // Block texts give about three events a line; the reserve stays within
+  // what the event budget lets a read hold.
+  const std::uint64_t estimate =
+      std::max<std::uint64_t>(input.size() / 32, std::min<std::uint64_t>(3 * std::uint64_t{lines}, input.size() / 4));
+  stream.events.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(estimate, options.event_limit)) + 16);
   Parser parser(input, options, stream);
   return parser.run();
 }
