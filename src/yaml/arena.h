@@ -15,11 +15,16 @@ namespace yaml::detail {
 class Arena {
  public:
   std::string_view store(std::string_view s);
+  // Forgets every text stored so far. The block in use stays for the next
+  // texts when it is a standard one, so an arena reused for many small reads
+  // allocates it once.
+  void clear();
 
  private:
   std::vector<std::unique_ptr<char[]>> blocks_;
   char* cur_ = nullptr;
   std::size_t left_ = 0;
+  std::size_t cur_size_ = 0;  // the size of the block in use (the last one)
 };
 
 }  // namespace yaml::detail

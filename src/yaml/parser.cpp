@@ -66,8 +66,8 @@ enum class State : std::uint8_t {
 
 class Parser {
  public:
-  Parser(std::string_view input, const YamlParseOptions& options, EventStream& out)
-      : scanner_(input, options, out.arena), opt_(options), out_(out) {}
+  Parser(std::string_view input, const YamlParseOptions& options, EventStream& out, std::vector<std::uint8_t>& states)
+      : scanner_(input, options, out.arena), opt_(options), out_(out), states_(states) {}
 
   text::Result<void, Error> run();
 
@@ -122,9 +122,9 @@ class Parser {
   void clear_tag_directives() {
     if (!tag_directives_.empty()) tag_directives_.clear();
   }
-  void push_state(State s) { states_.push_back(s); }
+  void push_state(State s) { states_.push_back(static_cast<std::uint8_t>(s)); }
   void pop_state() {
-    state_ = states_.back();
+    state_ = static_cast<State>(states_.back());
     states_.pop_back();
   }
 
@@ -135,7 +135,7 @@ class Parser {
   Error error_;
 
   State state_ = State::stream_start;
-  std::vector<State> states_;
+  std::vector<std::uint8_t>& states_;  // the states to return to, innermost last
   std::uint64_t depth_ = 0;
   bool key_node_ = false;             // the event being emitted is a mapping key
   bool in_key_position_flag_ = false;  // the node about to be parsed is a mapping key
@@ -418,7 +418,7 @@ bool Parser::eof_in_flow(const Token& t) {
       break;
   }
   for (auto it = states_.rbegin(); it != states_.rend(); ++it) {
-    switch (*it) {
+    switch (static_cast<State>(*it)) {
       case State::flow_sequence_entry:
       case State::flow_sequence_first_entry:
         return fail(msg::kEofFlowSequence, t.pos);
@@ -743,9 +743,8 @@ bool Parser::parse_flow_mapping_value(bool empty) {
   return empty_scalar(t->pos);
 }
 
-}  // namespace
-
-text::Result<void, Error> parse_events(std::string_view input, const YamlParseOptions& options, EventStream& stream) {
+text::Result<void, Error> parse_into(std::string_view input, const YamlParseOptions& options, EventStream& stream,
+                                     std::vector<std::uint8_t>& states) {
   std::size_t lines = 0;
   if (auto bad = check_characters(input, lines)) return text::unexpected(std::move(*bad));
   // Block texts give about three events a line; the reserve stays within
@@ -753,8 +752,27 @@ text::Result<void, Error> parse_events(std::string_view input, const YamlParseOp
   const std::uint64_t estimate =
       std::max<std::uint64_t>(input.size() / 32, std::min<std::uint64_t>(3 * std::uint64_t{lines}, input.size() / 4));
   stream.events.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(estimate, options.event_limit)) + 16);
-  Parser parser(input, options, stream);
+  Parser parser(input, options, stream, states);
   return parser.run();
+}
+
+}  // namespace
+
+text::Result<void, Error> parse_events(std::string_view input, const YamlParseOptions& options, EventStream& stream) {
+  std::vector<std::uint8_t> states;
+  return parse_into(input, options, stream, states);
+}
+
+text::Result<void, Error> parse_events(std::string_view input, const YamlParseOptions& options,
+                                       ParseScratch& scratch) {
+  EventStream& stream = scratch.stream;
+  stream.events.clear();
+  stream.arena.clear();
+  stream.documents = 0;
+  stream.scalar_bytes = 0;
+  stream.tag_bytes = 0;
+  scratch.states.clear();
+  return parse_into(input, options, stream, scratch.states);
 }
 
 }  // namespace yaml::detail

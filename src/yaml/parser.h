@@ -2,7 +2,9 @@
 // The parser stage: a whole text into its event stream, through the input
 // check and the scanner.
 
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "text/result.h"
 #include "yaml/events.h"
@@ -17,5 +19,17 @@ namespace yaml::detail {
 // apply them (applied_options). On failure `stream` holds the events
 // produced before it.
 text::Result<void, Error> parse_events(std::string_view input, const YamlParseOptions& options, EventStream& stream);
+
+// What a caller that reads many texts in turn keeps from one read to the
+// next: the event stream and the parser's stack of states. Each read clears
+// them and keeps their storage, so a run of small texts allocates it once,
+// not once a text.
+struct ParseScratch {
+  EventStream stream;
+  std::vector<std::uint8_t> states;
+};
+
+// parse_events into scratch.stream, which holds nothing of an earlier read.
+text::Result<void, Error> parse_events(std::string_view input, const YamlParseOptions& options, ParseScratch& scratch);
 
 }  // namespace yaml::detail

@@ -20,11 +20,11 @@ namespace {
 // Parses the text; then the quick road to a value, or the road through nodes
 // when the quick one gives up. `mapping` asks for a mapping root.
 text::Result<json::JsonValue, Error> read_value(std::string_view input, const YamlParseOptions& options,
-                                                bool mapping) {
+                                                bool mapping, detail::ParseScratch& scratch) {
   std::optional<YamlParseOptions> lifted;
   const YamlParseOptions& opt = detail::applied_options(options, lifted);
-  detail::EventStream stream;
-  if (auto r = detail::parse_events(input, opt, stream); !r) return text::unexpected(r.error());
+  if (auto r = detail::parse_events(input, opt, scratch); !r) return text::unexpected(r.error());
+  const detail::EventStream& stream = scratch.stream;
   if (stream.documents == 0) return mapping ? json::JsonValue(json::JsonObject{}) : json::JsonValue(nullptr);
   if (stream.documents > 1) return text::unexpected(detail::multiple_documents_error(stream));
   if (auto quick = detail::compose_value(stream, opt); quick && (!mapping || quick->is_object())) {
@@ -66,11 +66,24 @@ text::Result<json::JsonValue, Error> take_node_value(Node& node, const YamlParse
 }
 
 text::Result<json::JsonValue, Error> read_yaml_value(std::string_view input, const YamlParseOptions& options) {
-  return read_value(input, options, false);
+  detail::ParseScratch scratch;
+  return read_value(input, options, false, scratch);
 }
 
 text::Result<json::JsonValue, Error> read_yaml_mapping(std::string_view input, const YamlParseOptions& options) {
-  return read_value(input, options, true);
+  detail::ParseScratch scratch;
+  return read_value(input, options, true, scratch);
+}
+
+YamlScratch::YamlScratch() : parse_(std::make_unique<detail::ParseScratch>()) {}
+YamlScratch::~YamlScratch() = default;
+YamlScratch::YamlScratch(YamlScratch&&) noexcept = default;
+YamlScratch& YamlScratch::operator=(YamlScratch&&) noexcept = default;
+
+text::Result<json::JsonValue, Error> read_yaml_value(std::string_view input, const YamlParseOptions& options,
+                                                     YamlScratch& scratch) {
+  if (!scratch.parse_) scratch.parse_ = std::make_unique<detail::ParseScratch>();  // moved from
+  return read_value(input, options, false, *scratch.parse_);
 }
 
 // Failures are shown the one way the system shows them, whatever options

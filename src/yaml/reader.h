@@ -10,6 +10,7 @@
 // then the untyped reader (to_value.h) and the typed helpers (typed.h). The
 // functions below, in reader.cpp, are its entry points.
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,6 +22,10 @@
 #include "yaml/options.h"
 
 namespace yaml {
+
+namespace detail {
+struct ParseScratch;
+}  // namespace detail
 
 // The one document of a text; nullopt when the text holds no document.
 text::Result<std::optional<Node>, Error> read_yaml_document(std::string_view input, const YamlParseOptions& options);
@@ -39,6 +44,26 @@ text::Result<json::JsonValue, Error> take_node_value(Node& node, const YamlParse
 
 // read_yaml_document then node_to_value; no document reads as null.
 text::Result<json::JsonValue, Error> read_yaml_value(std::string_view input, const YamlParseOptions& options);
+
+// Storage that one caller reuses across its reads: the event stream and the
+// parser's stack of states, cleared by each read and never freed between
+// them, so reading many small texts in turn allocates it once. Nothing of
+// one read shows in the next.
+class YamlScratch {
+ public:
+  YamlScratch();
+  ~YamlScratch();
+  YamlScratch(YamlScratch&&) noexcept;
+  YamlScratch& operator=(YamlScratch&&) noexcept;
+
+ private:
+  friend text::Result<json::JsonValue, Error> read_yaml_value(std::string_view input, const YamlParseOptions& options,
+                                                              YamlScratch& scratch);
+  std::unique_ptr<detail::ParseScratch> parse_;
+};
+// read_yaml_value with the storage of scratch.
+text::Result<json::JsonValue, Error> read_yaml_value(std::string_view input, const YamlParseOptions& options,
+                                                     YamlScratch& scratch);
 // As read_yaml_value, for a document that must be a mapping (no document or
 // a null root reads as the empty mapping; another root fails with "invalid
 // type: {}, expected a map").

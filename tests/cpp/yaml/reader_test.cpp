@@ -604,4 +604,24 @@ TEST(YamlRead, BothRoadsAgreeOnEmptyBlockScalars) {
   }
 }
 
+// One scratch read after read gives what a fresh read gives: texts with
+// escapes and folding (held in the stream's arena), failures midway, several
+// documents, anchors, a long text past one arena block, then the first text
+// again.
+TEST(YamlRead, AScratchReusedAcrossReadsLeavesNothingBehind) {
+  const std::string long_text = "v: \"" + std::string(40000, 'x') + "\\t\"\n";
+  const std::string texts[] = {
+      "a: \"tab\\there\"\nb: >\n  folded\n  text\n", "a: [1, {b: 'it''s'}]\n", "a: [\n", "--- 1\n--- 2\n",
+      "a: &x {k: v}\nb: *x\n", "b: *x\n", long_text, "", "a: \"tab\\there\"\nb: >\n  folded\n  text\n"};
+  const auto outcome = [](const auto& r, const std::string& text) {
+    return r ? dump(*r) : yaml::yaml_error_text(r.error(), text);
+  };
+  yaml::YamlScratch scratch;
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 40));
+    EXPECT_EQ(outcome(yaml::read_yaml_value(text, kOptions, scratch), text),
+              outcome(yaml::read_yaml_value(text, kOptions), text));
+  }
+}
+
 }  // namespace
