@@ -5,6 +5,7 @@
 
 #include "check/agent_fields_after_model.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <span>
@@ -214,8 +215,28 @@ std::vector<std::string> trimmed_items(const json::JsonArray& items) {
   return out;
 }
 
-bool has_repeats(const std::vector<std::string>& items, const std::set<std::string>& distinct) {
-  return distinct.size() < items.size();
+// Short lists are compared pair by pair; longer ones through a sorted copy
+// of views, so a list of n items costs n log n compares at most.
+bool has_repeats(const std::vector<std::string>& items) {
+  constexpr std::size_t kPairwise = 16;
+  if (items.size() <= kPairwise) {
+    for (std::size_t i = 1; i < items.size(); ++i) {
+      for (std::size_t j = 0; j < i; ++j) {
+        if (items[i] == items[j]) return true;
+      }
+    }
+    return false;
+  }
+  std::vector<std::string_view> sorted(items.begin(), items.end());
+  std::sort(sorted.begin(), sorted.end());
+  return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+}
+
+// The names ascending, each once.
+ToolNames distinct_names(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
 }
 
 const json::JsonObject* check_session_object(const json::JsonValue& value, const std::string& path,
@@ -278,7 +299,7 @@ std::optional<std::vector<std::string>> check_agent_string_list(const json::Json
     return std::nullopt;
   }
   std::vector<std::string> items = trimmed_items(it->second.as_array());
-  if (has_repeats(items, std::set<std::string>(items.begin(), items.end()))) {
+  if (has_repeats(items)) {
     push_finding(ctx, findings.duplicate, path);
   }
   return items;
@@ -298,7 +319,7 @@ void check_tools(const json::JsonObject& agent, const std::string& path, CheckCo
   }
 }
 
-std::optional<std::set<std::string>>& selection_field(McpServerSelection& selection, std::string_view field) {
+std::optional<ToolNames>& selection_field(McpServerSelection& selection, std::string_view field) {
   if (field == "include") return selection.include;
   if (field == "exclude") return selection.exclude;
   if (field == "defer") return selection.defer;
@@ -318,9 +339,9 @@ void check_selector(const std::string& server, std::string_view field, const jso
     push_finding(ctx, kMcpSelectorsInvalid, path, {server, field, *error});
     return;
   }
-  const std::vector<std::string> items = trimmed_items(value.as_array());
-  std::set<std::string> distinct(items.begin(), items.end());
-  if (has_repeats(items, distinct)) {
+  const std::size_t item_count = value.as_array().size();
+  ToolNames distinct = distinct_names(trimmed_items(value.as_array()));
+  if (distinct.size() < item_count) {
     push_finding(ctx, kMcpSelectorDuplicate, path, {server, field});
   }
   const bool star_allowed = field != "exclude";
@@ -329,7 +350,7 @@ void check_selector(const std::string& server, std::string_view field, const jso
     const FindingRow& not_exact = star_allowed ? kMcpSelectorNotExactOrStar : kMcpSelectorNotExact;
     push_finding(ctx, not_exact, path, {server, field, item});
   }
-  if (activation && distinct.contains("*") && items.size() > 1) {
+  if (activation && item_count > 1 && std::binary_search(distinct.begin(), distinct.end(), "*")) {
     push_finding(ctx, kMcpActivationSelectorInvalid, path, {server, field});
   }
   selection_field(selection, field) = std::move(distinct);

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -14,14 +13,17 @@ namespace check {
 
 enum class McpMode : std::uint8_t { cli, tools };
 
+// Tool names in ascending byte order, each once; looked up by binary search.
+using ToolNames = std::vector<std::string>;
+
 // Each set holds the trimmed tool names of a selector list that is a list of
 // non-blank strings, also when some of them broke the selector rules; a list
 // that is no such list leaves its set absent.
 struct McpServerSelection {
-  std::optional<std::set<std::string>> include;
-  std::optional<std::set<std::string>> exclude;
-  std::optional<std::set<std::string>> defer;
-  std::optional<std::set<std::string>> eager;
+  std::optional<ToolNames> include;
+  std::optional<ToolNames> exclude;
+  std::optional<ToolNames> defer;
+  std::optional<ToolNames> eager;
 };
 
 struct AgentMcp {
@@ -32,6 +34,18 @@ struct AgentMcp {
 // A setting an agent declares itself rather than inherits through from.
 enum class DeclaredSetting : std::uint8_t { ModelName };
 
+// The settings an agent declares, one bit each.
+class DeclaredSettings {
+ public:
+  void insert(DeclaredSetting s) { bits_ |= bit(s); }
+  bool contains(DeclaredSetting s) const { return (bits_ & bit(s)) != 0; }
+  bool empty() const { return bits_ == 0; }
+
+ private:
+  static constexpr std::uint8_t bit(DeclaredSetting s) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(s)); }
+  std::uint8_t bits_ = 0;
+};
+
 struct AgentSummary {
   std::string name;                 // as written: non-blank, not trimmed
   std::string path;                 // the agent file
@@ -39,7 +53,7 @@ struct AgentSummary {
   std::optional<std::vector<std::string>> skills;     // trimmed, file order, repeats kept
   std::optional<std::vector<std::string>> subagents;  // trimmed, file order, repeats kept
   std::optional<AgentMcp> mcp;                        // present whenever the file has an mcp key
-  std::set<DeclaredSetting> declared_settings;
+  DeclaredSettings declared_settings;
 };
 
 }  // namespace check

@@ -206,12 +206,19 @@ void check_references(const AgentSummary& s, const AgentIndex& index, const Skil
   }
 }
 
+bool holds(const std::set<std::string>& names, const std::string& name) { return names.contains(name); }
+bool holds(const ToolNames& names, const std::string& name) {
+  return std::binary_search(names.begin(), names.end(), name);
+}
+
 // A tool is granted by an include set that holds it or '*' and an exclude
-// set (when there is one) that does not hold it.
-bool grants(const std::optional<std::set<std::string>>& include, const std::optional<std::set<std::string>>& exclude,
-            const std::string& tool) {
-  if (!include || !(include->contains("*") || include->contains(tool))) return false;
-  return !exclude || !exclude->contains(tool);
+// set (when there is one) that does not hold it. The package policy and an
+// agent's own selection both grant.
+template <class Names>
+bool grants(const std::optional<Names>& include, const std::optional<Names>& exclude, const std::string& tool) {
+  static const std::string kAnyTool = "*";
+  if (!include || !(holds(*include, kAnyTool) || holds(*include, tool))) return false;
+  return !exclude || !holds(*exclude, tool);
 }
 
 // One MCP finding of an effective MCP, before it is worded for an agent.
@@ -299,6 +306,7 @@ void report_mcp_faults(const AgentSummary& s, const std::vector<McpFault>& fault
 void check_agents(CheckContext& ctx, const std::vector<std::string>& agent_files, const ResolvedResources& resources,
                   const McpPolicy* policy) {
   std::vector<AgentSummary> summaries;
+  summaries.reserve(agent_files.size());
   for (const auto& path : agent_files) {
     if (auto summary = check_agent_file(path, ctx)) summaries.push_back(std::move(*summary));
   }

@@ -53,13 +53,19 @@ std::vector<std::string> ancestor_directories(std::string_view path) {
 }
 
 CheckContext build_check_context(const records::RecipeFiles& snapshot) {
+  records::RecipeFiles copy = snapshot;
+  return build_check_context(std::move(copy));
+}
+
+CheckContext build_check_context(records::RecipeFiles&& snapshot) {
   CheckContext ctx;
   DirectoryTreeBuilder tree;
-  for (const auto& file : snapshot.files) {
+  for (auto& file : snapshot.files) {
     std::string p = normalize_path(file.path);
     if (p.empty()) continue;
-    // The views go into the map's own key, which stays where it is.
-    auto entry = ctx.files.insert_or_assign(std::move(p), file.content).first;
+    // The views go into the map's own key, which stays where it is. Snapshots
+    // usually list their files in order, so the end is tried first.
+    auto entry = ctx.files.insert_or_assign(ctx.files.end(), std::move(p), std::move(file.content));
     tree.add(entry->first, false);
   }
   for (const auto& declared : snapshot.directories) {
@@ -75,19 +81,16 @@ CheckContext build_check_context(const records::RecipeFiles& snapshot) {
 
 void push_diagnostic(CheckContext& ctx, std::string_view code, std::string_view path, std::optional<records::Span> span,
                      std::string message, std::optional<std::string_view> help) {
-  if (diagnostics_full(ctx)) return leave_out_findings(ctx, 1);
-  push_diagnostic(ctx, records::Diagnostic{std::string(code), std::string(path), span, std::move(message),
-                                           help ? std::optional<std::string>(*help) : std::nullopt});
+  append_diagnostic(ctx, [&](std::string& out) {
+    const std::string_view message_pieces[] = {message};
+    const std::string_view help_pieces[] = {help.value_or("")};
+    const std::span<const std::string_view> help_text = help_pieces;
+    records::write_diagnostic_json(out, code, path, span, message_pieces, help ? &help_text : nullptr);
+  });
 }
 
-void push_diagnostic(CheckContext& ctx, records::Diagnostic d) {
-  if (diagnostics_full(ctx)) return leave_out_findings(ctx, 1);
-  // The finding that would pass the text bound is the first left out: the
-  // list keeps its order and only ever loses its tail.
-  const std::size_t size = records::diagnostic_json_size(d);
-  if (size > ctx.diagnostic_limits.max_text_bytes - ctx.diagnostic_text_bytes) return leave_out_findings(ctx, 1);
-  ctx.diagnostic_text_bytes += size;
-  ctx.diagnostics.push_back(std::move(d));
+void push_diagnostic(CheckContext& ctx, const records::Diagnostic& d) {
+  append_diagnostic(ctx, [&](std::string& out) { records::write_diagnostic_json(out, d); });
 }
 
 bool diagnostics_full(const CheckContext& ctx) {

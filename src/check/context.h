@@ -17,6 +17,7 @@
 #include "check/snapshot_tree.h"
 #include "json/value.h"
 #include "records/records.h"
+#include "yaml/reader.h"
 
 namespace check {
 
@@ -41,7 +42,7 @@ struct CheckContext {
   CheckContext(const CheckContext&) = delete;
   CheckContext& operator=(const CheckContext&) = delete;
 
-  std::vector<records::Diagnostic> diagnostics;
+  records::DiagnosticList diagnostics;
   DiagnosticLimits diagnostic_limits;
   std::size_t diagnostic_text_bytes = 0;  // JSON text of diagnostics so far
   std::uint64_t left_out_findings = 0;     // counted once a bound was reached
@@ -49,20 +50,28 @@ struct CheckContext {
   DirectorySet directories;                      // declared and ancestor directories
   std::deque<std::string> declared_directories;  // owns the declared paths that are no file's ancestors
   PathIndex paths;                               // files and directories by parent and name, for globs
+  yaml::YamlScratch yaml_scratch;                // reused by every YAML file the check reads
 };
 
 // Builds the context of a snapshot (paths normalized, empty paths ignored,
 // later files replace earlier ones, ancestors added to directories).
 CheckContext build_check_context(const records::RecipeFiles& snapshot);
+// The same, taking the file contents out of the snapshot instead of copying
+// them.
+CheckContext build_check_context(records::RecipeFiles&& snapshot);
 
 // Appends one finding; once the report is full it is only counted. The texts
 // are copied only when the finding is kept, so a long path given to many
 // findings past the bound costs nothing.
 void push_diagnostic(CheckContext& ctx, std::string_view code, std::string_view path, std::optional<records::Span> span,
                      std::string message, std::optional<std::string_view> help);
-// The same for a finding already worded (push_finding words one only when
-// the report is not full).
-void push_diagnostic(CheckContext& ctx, records::Diagnostic diagnostic);
+// The same for a finding already worded.
+void push_diagnostic(CheckContext& ctx, const records::Diagnostic& diagnostic);
+// The same for the finding that write appends to a text as JSON (in the
+// layout of records::write_diagnostic_json); write is called only when the
+// report is not full.
+template <class Write>
+void append_diagnostic(CheckContext& ctx, Write&& write);
 // True once every further finding is left out. A step about to word many
 // findings asks first and counts them with leave_out_findings instead.
 bool diagnostics_full(const CheckContext& ctx);
@@ -70,6 +79,19 @@ void leave_out_findings(CheckContext& ctx, std::uint64_t count);
 // Appends the finding that counts the left-out ones, when there are any;
 // the last step of a check.
 void finish_diagnostics(CheckContext& ctx);
+
+// The finding that would pass the text bound is the first left out: the
+// list keeps its order and only ever loses its tail.
+template <class Write>
+void append_diagnostic(CheckContext& ctx, Write&& write) {
+  if (diagnostics_full(ctx)) return leave_out_findings(ctx, 1);
+  const std::size_t size = ctx.diagnostics.append(write);
+  if (size > ctx.diagnostic_limits.max_text_bytes - ctx.diagnostic_text_bytes) {
+    ctx.diagnostics.pop_back();
+    return leave_out_findings(ctx, 1);
+  }
+  ctx.diagnostic_text_bytes += size;
+}
 
 std::string normalize_path(std::string_view path);
 std::vector<std::string> ancestor_directories(std::string_view path);

@@ -70,7 +70,7 @@ void check_package(CheckContext& ctx, std::map<std::string, std::uint64_t>& reso
 }  // namespace
 
 records::CheckReport check_recipe(records::RecipeFiles snapshot) {
-  CheckContext ctx = build_check_context(snapshot);
+  CheckContext ctx = build_check_context(std::move(snapshot));
   snapshot = {};
   records::CheckReport report;
   check_package(ctx, report.resources);

@@ -5,6 +5,8 @@
 #include "check/findings.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <utility>
 
 #include "json/reader.h"
@@ -27,6 +29,39 @@ std::string fill_form(std::string_view form, const std::string_view*& value, con
   return out;
 }
 
+// A form with its "{}" replaced by values, as the pieces that make the text
+// one after the other: the form's parts and the values between them. Forms
+// take a few values, so the pieces fit in place; a form that would need
+// more is filled into one text instead.
+class FilledForm {
+ public:
+  FilledForm(std::string_view form, const std::string_view*& value, const std::string_view* end) {
+    for (auto at = form.find("{}"); at != std::string_view::npos && value != end; at = form.find("{}")) {
+      if (count_ + 3 > kMaxPieces) {
+        for (std::size_t i = 0; i < count_; ++i) joined_ += pieces_[i];
+        joined_ += fill_form(form, value, end);
+        pieces_[0] = joined_;
+        count_ = 1;
+        return;
+      }
+      pieces_[count_++] = form.substr(0, at);
+      pieces_[count_++] = *value++;
+      form.remove_prefix(at + 2);
+    }
+    pieces_[count_++] = form;
+  }
+  FilledForm(const FilledForm&) = delete;
+  FilledForm& operator=(const FilledForm&) = delete;
+
+  std::span<const std::string_view> pieces() const { return {pieces_.data(), count_}; }
+
+ private:
+  static constexpr std::size_t kMaxPieces = 16;
+  std::array<std::string_view, kMaxPieces> pieces_;
+  std::size_t count_ = 0;
+  std::string joined_;
+};
+
 }  // namespace
 
 records::Diagnostic word_finding(const FindingRow& row, std::string_view path, std::optional<records::Span> span,
@@ -38,15 +73,23 @@ records::Diagnostic word_finding(const FindingRow& row, std::string_view path, s
   return records::Diagnostic{std::string(row.code), std::string(path), span, std::move(message), std::move(help)};
 }
 
+// The finding goes into the report's text as it is worded, without a
+// record or a message text of its own.
 void push_finding(CheckContext& ctx, const FindingRow& row, std::string_view path, std::optional<records::Span> span,
                   std::initializer_list<std::string_view> values) {
-  if (diagnostics_full(ctx)) return leave_out_findings(ctx, 1);
-  push_diagnostic(ctx, word_finding(row, path, span, values));
+  append_diagnostic(ctx, [&](std::string& out) {
+    const std::string_view* value = values.begin();
+    const FilledForm message(row.message_form, value, values.end());
+    if (row.help.empty()) return records::write_diagnostic_json(out, row.code, path, span, message.pieces(), nullptr);
+    const FilledForm help(row.help, value, values.end());
+    const std::span<const std::string_view> help_pieces = help.pieces();
+    records::write_diagnostic_json(out, row.code, path, span, message.pieces(), &help_pieces);
+  });
 }
 
 std::optional<json::JsonValue> read_yaml_or_report(CheckContext& ctx, const FindingRow& row, std::string_view path,
                                                    std::string_view content) {
-  auto read = yaml::read_yaml_value(content, yaml::default_yaml_options());
+  auto read = yaml::read_yaml_value(content, yaml::default_yaml_options(), ctx.yaml_scratch);
   if (read) return std::move(*read);
   const std::string failure = yaml::yaml_error_text(read.error(), content);
   push_finding(ctx, row, path, yaml_failure_span(failure), {failure});

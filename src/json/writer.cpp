@@ -105,12 +105,10 @@ void write_indented(std::string& out, const JsonValue& v, int level) {
   }
 }
 
-}  // namespace
-
-void write_json_string(std::string& out, std::string_view s) {
+// The escaped bytes of s, without the quotes.
+void write_escaped(std::string& out, std::string_view s) {
   const char* p = s.data();
   const std::size_t n = s.size();
-  out.push_back('"');
   std::size_t run = 0;  // start of the bytes not yet copied
   for (std::size_t i = detail::find_string_special<false>(p, 0, n); i < n;
        i = detail::find_string_special<false>(p, run, n)) {
@@ -127,6 +125,19 @@ void write_json_string(std::string& out, std::string_view s) {
     run = i + 1;
   }
   out.append(p + run, n - run);
+}
+
+}  // namespace
+
+void write_json_string(std::string& out, std::string_view s) {
+  out.push_back('"');
+  write_escaped(out, s);
+  out.push_back('"');
+}
+
+void write_json_string(std::string& out, std::span<const std::string_view> pieces) {
+  out.push_back('"');
+  for (std::string_view piece : pieces) write_escaped(out, piece);
   out.push_back('"');
 }
 

@@ -4,6 +4,7 @@
 // else as UTF-8; doubles in the shortest form that reads back exactly.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,8 @@ namespace json {
 
 // Appends the quoted, escaped string.
 void write_json_string(std::string& out, std::string_view s);
+// The same for the string that the pieces make one after the other.
+void write_json_string(std::string& out, std::span<const std::string_view> pieces);
 // The number of bytes write_json_string appends for s.
 std::size_t json_string_size(std::string_view s);
 // Appends a double (non-finite as null).

@@ -207,22 +207,79 @@ void write_span_json(std::string& out, const Span& s) {
   out.push_back('}');
 }
 
-void write_diagnostic_json(std::string& out, const Diagnostic& d) {
+void write_diagnostic_json(std::string& out, std::string_view code, std::string_view path,
+                           const std::optional<Span>& span, std::span<const std::string_view> message,
+                           const std::span<const std::string_view>* help) {
   out += "{\"code\":";
-  json::write_json_string(out, d.code);
+  json::write_json_string(out, code);
   out += ",\"path\":";
-  json::write_json_string(out, d.path);
-  if (d.span) {
+  json::write_json_string(out, path);
+  if (span) {
     out += ",\"span\":";
-    write_span_json(out, *d.span);
+    write_span_json(out, *span);
   }
   out += ",\"message\":";
-  json::write_json_string(out, d.message);
-  if (d.help) {
+  json::write_json_string(out, message);
+  if (help != nullptr) {
     out += ",\"help\":";
-    json::write_json_string(out, *d.help);
+    json::write_json_string(out, *help);
   }
   out.push_back('}');
+}
+
+void write_diagnostic_json(std::string& out, const Diagnostic& d) {
+  const std::string_view message[] = {d.message};
+  std::string_view help_text[1];
+  std::span<const std::string_view> help;
+  if (d.help) {
+    help_text[0] = *d.help;
+    help = help_text;
+  }
+  write_diagnostic_json(out, d.code, d.path, d.span, message, d.help ? &help : nullptr);
+}
+
+DiagnosticList::DiagnosticList(std::initializer_list<Diagnostic> diagnostics) {
+  for (const auto& d : diagnostics) push_back(d);
+}
+
+void DiagnosticList::push_back(const Diagnostic& d) {
+  append([&](std::string& out) { write_diagnostic_json(out, d); });
+}
+
+void DiagnosticList::pop_back() {
+  const Place last = places_.back();
+  places_.pop_back();
+  // The comma before it goes too, and with it a chunk it leaves empty.
+  std::string& text = chunks_[last.chunk];
+  text.resize(last.start == 0 ? 0 : last.start - 1);
+  if (text.empty()) chunks_.pop_back();
+}
+
+void DiagnosticList::write_json(std::string& out) const {
+  for (std::size_t i = 0; i < chunks_.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    out += chunks_[i];
+  }
+}
+
+std::size_t DiagnosticList::json_size() const {
+  std::size_t size = chunks_.empty() ? 0 : chunks_.size() - 1;
+  for (const auto& chunk : chunks_) size += chunk.size();
+  return size;
+}
+
+// The text is what write_diagnostic_json wrote, so it reads back whole.
+Diagnostic DiagnosticList::operator[](std::size_t i) const {
+  const Place& place = places_[i];
+  const std::string_view text = std::string_view(chunks_[place.chunk]).substr(place.start, place.end - place.start);
+  const json::JsonValue value = *json::read_json_value(text);
+  const auto text_of = [&](const char* key) { return value.find(key)->as_string(); };
+  Diagnostic d{text_of("code"), text_of("path"), std::nullopt, text_of("message"), std::nullopt};
+  if (const json::JsonValue* span = value.find("span")) {
+    d.span = Span{span->find("line")->as_unsigned(), span->find("column")->as_unsigned()};
+  }
+  if (const json::JsonValue* help = value.find("help")) d.help = help->as_string();
+  return d;
 }
 
 std::size_t diagnostic_json_size(const Diagnostic& d) {
@@ -238,20 +295,13 @@ std::size_t diagnostic_json_size(const Diagnostic& d) {
 void write_check_report_json(std::string& out, const CheckReport& report) {
   // A report may carry tens of MB of findings: room for all of them at once
   // spares the copies and fresh pages of growing the buffer step by step.
-  std::size_t size = out.size() + 128;
-  for (const auto& d : report.diagnostics) size += diagnostic_json_size(d) + 1;
-  out.reserve(size);
+  out.reserve(out.size() + 128 + report.diagnostics.json_size());
   out += report.valid ? "{\"valid\":true,\"diagnostics\":[" : "{\"valid\":false,\"diagnostics\":[";
-  bool first = true;
-  for (const auto& d : report.diagnostics) {
-    if (!first) out.push_back(',');
-    first = false;
-    write_diagnostic_json(out, d);
-  }
+  report.diagnostics.write_json(out);
   out.push_back(']');
   if (!report.resources.empty()) {
     out += ",\"resources\":{";
-    first = true;
+    bool first = true;
     for (const auto& [kind, count] : report.resources) {
       if (!first) out.push_back(',');
       first = false;

@@ -233,6 +233,12 @@ std::string_view trim_unicode_whitespace_start(std::string_view s) {
 
 std::string_view trim_unicode_whitespace(std::string_view s) {
   s = trim_unicode_whitespace_start(s);
+  // An ASCII byte is a character of its own (no sequence, good or bad, takes
+  // it in), so a text whose last byte is ASCII and no white space ends there.
+  if (!s.empty()) {
+    const auto last = static_cast<unsigned char>(s.back());
+    if (last < 0x80 && !is_unicode_white_space(last)) return s;
+  }
   // UTF-8 cannot be read backwards safely once bad bytes are allowed, so the
   // end is found going forwards: it follows the last character that is not
   // white space.

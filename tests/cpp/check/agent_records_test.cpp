@@ -66,9 +66,9 @@ mcp:
   EXPECT_EQ(mcp.mode, McpMode::cli);
   ASSERT_EQ(mcp.servers.size(), 2u);
   const McpServerSelection& github = mcp.servers.at("github");
-  EXPECT_EQ(github.include, (Names{"*", "read"}));
-  EXPECT_EQ(github.exclude, (Names{"w*"}));
-  EXPECT_EQ(github.defer, (Names{"x"}));  // held by the file, dropped only from the effective selection
+  EXPECT_EQ(github.include, (ToolNames{"*", "read"}));
+  EXPECT_EQ(github.exclude, (ToolNames{"w*"}));
+  EXPECT_EQ(github.defer, (ToolNames{"x"}));  // held by the file, dropped only from the effective selection
   EXPECT_FALSE(github.eager);
   const McpServerSelection& web = mcp.servers.at("web-search");
   EXPECT_FALSE(web.include || web.exclude || web.defer || web.eager);

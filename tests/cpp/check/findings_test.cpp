@@ -28,6 +28,13 @@ TEST(PushFinding, FillsMessageThenHelpInOrder) {
       {{"c.a", "{} and {}", "h {}"}, {"one"}, "one and {}", "h {}"},
       // An empty help form means the finding carries no help.
       {{"c.a", "m {}", ""}, {"v", "extra"}, "m v", std::nullopt},
+      // Texts that need escapes in the report, and a form with more values
+      // than a finding usually takes.
+      {{"c.a", "say \"{}\" {}", "{}\t"}, {"a\x01b", "\u00e9", "\\"}, "say \"a\x01b\" \u00e9", "\\\t"},
+      {{"c.a", "{}{}{}{}{}{}{}{}{} end", "{} {}"},
+       {"1", "2", "3", "4", "5", "6", "7", "8", "9", "h1", "h2"},
+       "123456789 end",
+       "h1 h2"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.row.message_form);

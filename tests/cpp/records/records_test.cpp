@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -211,6 +212,48 @@ TEST(RecordWriters, DiagnosticSizeIsTheWrittenSize) {
     records::write_diagnostic_json(out, d);
     EXPECT_EQ(records::diagnostic_json_size(d), out.size() - 6);
   }
+}
+
+// A list of many diagnostics spans several chunks of text: its JSON is still
+// the diagnostics' own JSON joined by commas, each reads back, and removing
+// the last ones (down to a chunk they leave empty) takes their commas too.
+TEST(DiagnosticList, HoldsTheWrittenTextAcrossChunks) {
+  std::vector<Diagnostic> written;
+  records::DiagnosticList list;
+  for (int i = 0; i < 3000; ++i) {
+    const std::optional<Span> span = i % 3 == 0 ? std::optional(Span{1, 2}) : std::nullopt;
+    const std::optional<std::string> help = i % 2 == 0 ? std::optional<std::string>("h\n") : std::nullopt;
+    written.push_back({"c.x", "agents/a" + std::to_string(i) + ".yaml", span, std::string(i % 50, '"') + "message", help});
+    list.push_back(written.back());
+  }
+  const auto joined = [&] {
+    std::string out;
+    for (const Diagnostic& d : written) {
+      if (!out.empty()) out.push_back(',');
+      records::write_diagnostic_json(out, d);
+    }
+    return out;
+  };
+  const auto json = [](const records::DiagnosticList& l) {
+    std::string out;
+    l.write_json(out);
+    EXPECT_EQ(out.size(), l.json_size());
+    return out;
+  };
+  EXPECT_EQ(json(list), joined());
+  ASSERT_EQ(list.size(), written.size());
+  for (std::size_t i : {std::size_t{0}, std::size_t{1}, written.size() / 2, written.size() - 1}) {
+    EXPECT_EQ(list[i], written[i]);
+  }
+  while (list.size() > 1) {
+    list.pop_back();
+    written.pop_back();
+    if (written.size() % 97 == 0) ASSERT_EQ(json(list), joined());
+  }
+  EXPECT_EQ(json(list), joined());
+  list.pop_back();
+  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(json(list), "");
 }
 
 }  // namespace
