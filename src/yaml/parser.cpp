@@ -66,8 +66,9 @@ enum class State : std::uint8_t {
 
 class Parser {
  public:
-  Parser(std::string_view input, const YamlParseOptions& options, EventStream& out, std::vector<std::uint8_t>& states)
-      : scanner_(input, options, out.arena), opt_(options), out_(out), states_(states) {}
+  Parser(std::string_view input, const YamlParseOptions& options, EventStream& out, std::vector<std::uint8_t>& states,
+         ScanStorage* scan)
+      : scanner_(input, options, out.arena, scan), opt_(options), out_(out), states_(states) {}
 
   text::Result<void, Error> run();
 
@@ -744,7 +745,7 @@ bool Parser::parse_flow_mapping_value(bool empty) {
 }
 
 text::Result<void, Error> parse_into(std::string_view input, const YamlParseOptions& options, EventStream& stream,
-                                     std::vector<std::uint8_t>& states) {
+                                     std::vector<std::uint8_t>& states, ScanStorage* scan) {
   std::size_t lines = 0;
   if (auto bad = check_characters(input, lines)) return text::unexpected(std::move(*bad));
   // Block texts give about three events a line; the reserve stays within
@@ -752,7 +753,7 @@ text::Result<void, Error> parse_into(std::string_view input, const YamlParseOpti
   const std::uint64_t estimate =
       std::max<std::uint64_t>(input.size() / 32, std::min<std::uint64_t>(3 * std::uint64_t{lines}, input.size() / 4));
   stream.events.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(estimate, options.event_limit)) + 16);
-  Parser parser(input, options, stream, states);
+  Parser parser(input, options, stream, states, scan);
   return parser.run();
 }
 
@@ -760,7 +761,7 @@ text::Result<void, Error> parse_into(std::string_view input, const YamlParseOpti
 
 text::Result<void, Error> parse_events(std::string_view input, const YamlParseOptions& options, EventStream& stream) {
   std::vector<std::uint8_t> states;
-  return parse_into(input, options, stream, states);
+  return parse_into(input, options, stream, states, nullptr);
 }
 
 text::Result<void, Error> parse_events(std::string_view input, const YamlParseOptions& options,
@@ -772,7 +773,7 @@ text::Result<void, Error> parse_events(std::string_view input, const YamlParseOp
   stream.scalar_bytes = 0;
   stream.tag_bytes = 0;
   scratch.states.clear();
-  return parse_into(input, options, stream, scratch.states);
+  return parse_into(input, options, stream, scratch.states, &scratch.scan);
 }
 
 }  // namespace yaml::detail

@@ -10,6 +10,7 @@
 #include "yaml/events.h"
 #include "yaml/node.h"
 #include "yaml/options.h"
+#include "yaml/scanner.h"
 
 namespace yaml::detail {
 
@@ -21,12 +22,13 @@ namespace yaml::detail {
 text::Result<void, Error> parse_events(std::string_view input, const YamlParseOptions& options, EventStream& stream);
 
 // What a caller that reads many texts in turn keeps from one read to the
-// next: the event stream and the parser's stack of states. Each read clears
-// them and keeps their storage, so a run of small texts allocates it once,
-// not once a text.
+// next: the event stream, the parser's stack of states and the scanner's
+// storage. Each read clears them and keeps their capacity, so a run of
+// small texts allocates it once, not once a text.
 struct ParseScratch {
   EventStream stream;
   std::vector<std::uint8_t> states;
+  ScanStorage scan;
 };
 
 // parse_events into scratch.stream, which holds nothing of an earlier read.

@@ -37,8 +37,12 @@
 
 namespace yaml::detail {
 
-Scanner::Scanner(std::string_view input, const YamlParseOptions& options, Arena& arena)
-    : in_(input), opt_(options), arena_(arena) {
+Scanner::Scanner(std::string_view input, const YamlParseOptions& options, Arena& arena, ScanStorage* storage)
+    : in_(input), opt_(options), arena_(arena), storage_(storage != nullptr ? *storage : own_) {
+  queue_.clear();
+  indents_.clear();
+  simple_keys_.clear();
+  brackets_.clear();
   simple_keys_.emplace_back();
   queue_.reserve(16);
 }

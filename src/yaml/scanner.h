@@ -50,9 +50,40 @@ struct Token {
   int minor = 0;
 };
 
+// A place where a simple key may start.
+struct ScanSimpleKey {
+  bool possible = false;
+  bool required = false;
+  bool after_tab = false;
+  bool went_stale = false;  // dropped because a flow sequence entry ran over a line
+  std::size_t token_number = 0;
+  Pos pos;
+  std::uint32_t col = 0;  // 0-based column
+  std::uint32_t line = 0;
+  std::size_t offset = 0;  // byte offset
+};
+
+// The scanner's working storage: the token queue, the indentation and
+// simple-key stacks, the open brackets and the texts of scalars being built.
+// A caller that reads many texts in turn keeps one (ParseScratch); the
+// scanner clears it for each text and keeps its capacity.
+struct ScanStorage {
+  std::vector<Token> queue;
+  std::vector<std::int64_t> indents;
+  std::vector<ScanSimpleKey> simple_keys;
+  std::vector<char> brackets;
+  std::string scratch;
+  std::string scratch2;
+  std::string scratch3;
+};
+
 class Scanner {
  public:
-  Scanner(std::string_view input, const YamlParseOptions& options, Arena& arena);
+  // With storage, the scanner works in it (and clears it first); without,
+  // in storage of its own.
+  Scanner(std::string_view input, const YamlParseOptions& options, Arena& arena, ScanStorage* storage = nullptr);
+  Scanner(const Scanner&) = delete;
+  Scanner& operator=(const Scanner&) = delete;
 
   // The next token, scanned on demand; nullptr after a failure (see error()).
   // The parser asks for the same token several times before it consumes it;
@@ -75,17 +106,7 @@ class Scanner {
   Pos here() const { return Pos{line_, col_ + 1}; }
 
  private:
-  struct SimpleKey {
-    bool possible = false;
-    bool required = false;
-    bool after_tab = false;
-    bool went_stale = false;  // dropped because a flow sequence entry ran over a line
-    std::size_t token_number = 0;
-    Pos pos;
-    std::uint32_t col = 0;  // 0-based column
-    std::uint32_t line = 0;
-    std::size_t offset = 0;  // byte offset
-  };
+  using SimpleKey = ScanSimpleKey;
 
   const Token* settle_head();
   bool fail(std::string_view message, Pos pos);
@@ -182,7 +203,9 @@ class Scanner {
   std::uint32_t line_ = 1;
   std::uint32_t col_ = 0;  // 0-based, in Unicode scalar values
 
-  std::vector<Token> queue_;
+  ScanStorage own_;
+  ScanStorage& storage_;
+  std::vector<Token>& queue_ = storage_.queue;
   std::size_t head_ = 0;
   std::size_t tokens_parsed_ = 0;
   std::size_t tokens_scanned_ = 0;  // calls of fetch_next_token
@@ -193,10 +216,10 @@ class Scanner {
   bool failed_ = false;
 
   std::int64_t indent_ = -1;
-  std::vector<std::int64_t> indents_;
+  std::vector<std::int64_t>& indents_ = storage_.indents;
   bool simple_key_allowed_ = false;
-  std::vector<SimpleKey> simple_keys_;
-  std::vector<char> brackets_;  // open flow brackets, innermost last
+  std::vector<SimpleKey>& simple_keys_ = storage_.simple_keys;
+  std::vector<char>& brackets_ = storage_.brackets;  // open flow brackets, innermost last
   bool adjacent_value_ = false;  // last token ends a JSON-like node
   bool token_after_tab_ = false;  // a tab separates the token being scanned from what precedes it
   Tok last_kind_ = Tok::stream_start;
@@ -205,9 +228,9 @@ class Scanner {
   std::uint64_t comment_run_ = 0;
   std::uint64_t comment_bytes_ = 0;
 
-  std::string scratch_;
-  std::string scratch2_;
-  std::string scratch3_;
+  std::string& scratch_ = storage_.scratch;
+  std::string& scratch2_ = storage_.scratch2;
+  std::string& scratch3_ = storage_.scratch3;
   Error error_;
 };
 

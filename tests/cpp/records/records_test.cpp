@@ -248,7 +248,9 @@ TEST(DiagnosticList, HoldsTheWrittenTextAcrossChunks) {
   while (list.size() > 1) {
     list.pop_back();
     written.pop_back();
-    if (written.size() % 97 == 0) ASSERT_EQ(json(list), joined());
+    if (written.size() % 97 == 0) {
+      ASSERT_EQ(json(list), joined());
+    }
   }
   EXPECT_EQ(json(list), joined());
   list.pop_back();
