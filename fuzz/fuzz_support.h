@@ -98,8 +98,8 @@ inline TreeInput read_tree(std::string_view input) {
 // Stops the run when two outputs of the same input differ.
 inline void expect_same(const std::string& first, const std::string& second, const char* what) {
   if (first == second) return;
-  std::fprintf(stderr, "%s: two runs on the same input differ\n--- first\n%s\n--- second\n%s\n", what,
-               first.c_str(), second.c_str());
+  std::fprintf(stderr, "%s: two runs on the same input differ\n--- first\n%s\n--- second\n%s\n", what, first.c_str(),
+               second.c_str());
   std::abort();
 }
 

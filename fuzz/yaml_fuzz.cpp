@@ -42,12 +42,14 @@ std::string document_outcome(std::string_view input, const yaml::YamlParseOption
     for (const auto& entry : (*document)->entries) keys.push_back(entry.first.text);
     const std::vector<std::string_view> views(keys.begin(), keys.end());
     auto hinted = yaml::read_yaml_document(input, options, views);
-    const std::string again = !hinted ? failure(hinted.error(), input)
+    const std::string again = !hinted    ? failure(hinted.error(), input)
                               : !*hinted ? std::string("null")
                                          : outcome(yaml::node_to_value(**hinted, options), input);
     if (again != result) {
-      std::fprintf(stderr, "reading the root's values straight from the events changes the value\n"
-                   "--- document\n%s\n--- with root values\n%s\n", result.c_str(), again.c_str());
+      std::fprintf(stderr,
+                   "reading the root's values straight from the events changes the value\n"
+                   "--- document\n%s\n--- with root values\n%s\n",
+                   result.c_str(), again.c_str());
       std::abort();
     }
   }
@@ -65,8 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (mapping && mapping->is_object()) fuzz::expect_yaml_round_trip(mapping->as_object());
   const std::string composed = document_outcome(input, options);
   if (composed != first) {
-    std::fprintf(stderr, "the values read from the events and from the document differ\n"
-                 "--- events\n%s\n--- document\n%s\n", first.c_str(), composed.c_str());
+    std::fprintf(stderr,
+                 "the values read from the events and from the document differ\n"
+                 "--- events\n%s\n--- document\n%s\n",
+                 first.c_str(), composed.c_str());
     std::abort();
   }
   return 0;

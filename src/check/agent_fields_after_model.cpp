@@ -51,48 +51,64 @@ constexpr std::array<BooleanSetting, 1> kRetryBooleans{{
     {"enabled", {"agent.session.retry.enabled_invalid", "Agent session.retry.enabled must be a boolean", ""}},
 }};
 constexpr std::array<IntegerSetting, 2> kRetryIntegers{{
-    {"max_retries", 0,
+    {"max_retries",
+     0,
      {"agent.session.retry.max_retries_invalid", "Agent session.retry.max_retries must be an integer >= 0", ""}},
-    {"base_delay_ms", 0,
+    {"base_delay_ms",
+     0,
      {"agent.session.retry.base_delay_ms_invalid", "Agent session.retry.base_delay_ms must be an integer >= 0", ""}},
 }};
-constexpr SessionFieldRules kRetryRules{kRetryKeys, kRetryBooleans, kRetryIntegers,
+constexpr SessionFieldRules kRetryRules{
+    kRetryKeys,
+    kRetryBooleans,
+    kRetryIntegers,
     {"agent.session.retry_invalid", "Agent session.retry must be an object", ""},
     {"agent.session.retry_key_unknown", "Agent session.retry contains unknown field '{}'", "supported fields: {}"}};
 
 constexpr std::array<std::string_view, 3> kRetryProviderKeys{"timeout_ms", "max_retries", "max_retry_delay_ms"};
 constexpr std::array<IntegerSetting, 3> kRetryProviderIntegers{{
-    {"timeout_ms", 1,
+    {"timeout_ms",
+     1,
      {"agent.session.retry.provider.timeout_ms_invalid",
       "Agent session.retry.provider.timeout_ms must be an integer >= 1", ""}},
-    {"max_retries", 0,
+    {"max_retries",
+     0,
      {"agent.session.retry.provider.max_retries_invalid",
       "Agent session.retry.provider.max_retries must be an integer >= 0", ""}},
-    {"max_retry_delay_ms", 0,
+    {"max_retry_delay_ms",
+     0,
      {"agent.session.retry.provider.max_retry_delay_ms_invalid",
       "Agent session.retry.provider.max_retry_delay_ms must be an integer >= 0", ""}},
 }};
-constexpr SessionFieldRules kRetryProviderRules{kRetryProviderKeys, {}, kRetryProviderIntegers,
+constexpr SessionFieldRules kRetryProviderRules{
+    kRetryProviderKeys,
+    {},
+    kRetryProviderIntegers,
     {"agent.session.retry.provider_invalid", "Agent session.retry.provider must be an object", ""},
-    {"agent.session.retry.provider_key_unknown",
-     "Agent session.retry.provider contains unknown field '{}'", "supported fields: {}"}};
+    {"agent.session.retry.provider_key_unknown", "Agent session.retry.provider contains unknown field '{}'",
+     "supported fields: {}"}};
 
 constexpr std::array<std::string_view, 3> kCompactionKeys{"enabled", "reserve_tokens", "keep_recent_tokens"};
 constexpr std::array<BooleanSetting, 1> kCompactionBooleans{{
     {"enabled", {"agent.session.compaction.enabled_invalid", "Agent session.compaction.enabled must be a boolean", ""}},
 }};
 constexpr std::array<IntegerSetting, 2> kCompactionIntegers{{
-    {"reserve_tokens", 0,
+    {"reserve_tokens",
+     0,
      {"agent.session.compaction.reserve_tokens_invalid",
       "Agent session.compaction.reserve_tokens must be an integer >= 0", ""}},
-    {"keep_recent_tokens", 0,
+    {"keep_recent_tokens",
+     0,
      {"agent.session.compaction.keep_recent_tokens_invalid",
       "Agent session.compaction.keep_recent_tokens must be an integer >= 0", ""}},
 }};
-constexpr SessionFieldRules kCompactionRules{kCompactionKeys, kCompactionBooleans, kCompactionIntegers,
+constexpr SessionFieldRules kCompactionRules{
+    kCompactionKeys,
+    kCompactionBooleans,
+    kCompactionIntegers,
     {"agent.session.compaction_invalid", "Agent session.compaction must be an object", ""},
-    {"agent.session.compaction_key_unknown",
-     "Agent session.compaction contains unknown field '{}'", "supported fields: {}"}};
+    {"agent.session.compaction_key_unknown", "Agent session.compaction contains unknown field '{}'",
+     "supported fields: {}"}};
 
 constexpr std::array<std::string_view, 2> kImagesKeys{"auto_resize", "block_images"};
 constexpr std::array<BooleanSetting, 2> kImagesBooleans{{
@@ -101,7 +117,10 @@ constexpr std::array<BooleanSetting, 2> kImagesBooleans{{
     {"block_images",
      {"agent.session.images.block_images_invalid", "Agent session.images.block_images must be a boolean", ""}},
 }};
-constexpr SessionFieldRules kImagesRules{kImagesKeys, kImagesBooleans, {},
+constexpr SessionFieldRules kImagesRules{
+    kImagesKeys,
+    kImagesBooleans,
+    {},
     {"agent.session.images_invalid", "Agent session.images must be an object", ""},
     {"agent.session.images_key_unknown", "Agent session.images contains unknown field '{}'", "supported fields: {}"}};
 
@@ -147,31 +166,28 @@ constexpr FindingRow kMcpModeInvalid{"agent.mcp_mode_invalid", "Agent mcp.mode m
                                      "set mcp.mode to cli or tools"};
 constexpr FindingRow kMcpServersMissing{"agent.mcp_servers_invalid", "Agent mcp.servers is required",
                                         "declare server selections under mcp.servers"};
-constexpr FindingRow kMcpServersNotObject = kMcpServersMissing.variant("Agent mcp.servers must be an object",
-                                                                       "move server selections under mcp.servers");
+constexpr FindingRow kMcpServersNotObject =
+    kMcpServersMissing.variant("Agent mcp.servers must be an object", "move server selections under mcp.servers");
 constexpr FindingRow kMcpKeyUnknown{"agent.mcp_key_unknown", "Unknown Agent mcp field '{}'",
                                     "use only mode and servers"};
 constexpr FindingRow kMcpServerBlank{"agent.mcp_server_invalid", "Agent mcp server ids must be non-empty strings",
                                      "remove the entry or give the server a non-empty identifier"};
 constexpr FindingRow kMcpServerNotObject = kMcpInvalid.variant(
-    "Agent mcp server '{}' must be an object",
-    "remove the server for no access, or declare its tool policy");
+    "Agent mcp server '{}' must be an object", "remove the server for no access, or declare its tool policy");
 constexpr FindingRow kMcpServerKeyUnknown = kMcpKeyUnknown.variant("Agent mcp server '{}' contains unknown field '{}'",
                                                                    "use only include, exclude, defer, and eager");
 constexpr FindingRow kMcpServerCollision{"agent.mcp_server_collision",
                                          "Agent mcp server '{}' collides with another server after id normalization",
                                          "use server ids that remain unique after normalization"};
-constexpr FindingRow kMcpSelectorsInvalid = kMcpInvalid.variant("mcp.{}.{}: {}",
-                                                                "use a list containing only non-empty tool names");
+constexpr FindingRow kMcpSelectorsInvalid =
+    kMcpInvalid.variant("mcp.{}.{}: {}", "use a list containing only non-empty tool names");
 constexpr FindingRow kMcpSelectorDuplicate{"agent.mcp_selector_duplicate",
                                            "Agent mcp server '{}' {} must not contain duplicates",
                                            "remove duplicate selectors"};
-constexpr FindingRow kMcpSelectorNotExactOrStar{"agent.mcp_selector_invalid",
-                                                "Agent mcp server '{}' {} entry '{}' must be an exact tool name or '*'",
-                                                ""};
-constexpr FindingRow kMcpSelectorNotExact = kMcpSelectorNotExactOrStar.variant(
-    "Agent mcp server '{}' {} entry '{}' must be an exact tool name",
-    "");
+constexpr FindingRow kMcpSelectorNotExactOrStar{
+    "agent.mcp_selector_invalid", "Agent mcp server '{}' {} entry '{}' must be an exact tool name or '*'", ""};
+constexpr FindingRow kMcpSelectorNotExact =
+    kMcpSelectorNotExactOrStar.variant("Agent mcp server '{}' {} entry '{}' must be an exact tool name", "");
 constexpr FindingRow kMcpActivationSelectorInvalid{"agent.mcp_activation_selector_invalid",
                                                    "Agent mcp server '{}' {} must use '*' by itself", ""};
 
@@ -180,18 +196,14 @@ constexpr FindingRow kSystemInstructionsNotObject{"agent.system_instructions_inv
 constexpr FindingRow kSystemInstructionsKeyUnknown{"agent.system_instructions_key_unknown",
                                                    "Agent system_instructions contains unknown field '{}'",
                                                    "use only mode and content"};
-constexpr FindingRow kSystemInstructionsNoContent = kSystemInstructionsNotObject.variant(
-    "Agent system_instructions must declare content",
-    "");
-constexpr FindingRow kSystemInstructionsContentNotString = kSystemInstructionsNotObject.variant(
-    "Agent system_instructions.content must be a string",
-    "");
-constexpr FindingRow kSystemInstructionsModeNotString = kSystemInstructionsNotObject.variant(
-    "Agent system_instructions.mode must be a string",
-    "");
-constexpr FindingRow kSystemInstructionsModeInvalid = kSystemInstructionsNotObject.variant(
-    "Agent system_instructions.mode must be append or replace",
-    "");
+constexpr FindingRow kSystemInstructionsNoContent =
+    kSystemInstructionsNotObject.variant("Agent system_instructions must declare content", "");
+constexpr FindingRow kSystemInstructionsContentNotString =
+    kSystemInstructionsNotObject.variant("Agent system_instructions.content must be a string", "");
+constexpr FindingRow kSystemInstructionsModeNotString =
+    kSystemInstructionsNotObject.variant("Agent system_instructions.mode must be a string", "");
+constexpr FindingRow kSystemInstructionsModeInvalid =
+    kSystemInstructionsNotObject.variant("Agent system_instructions.mode must be append or replace", "");
 
 constexpr std::array<std::string_view, 2> kMcpFields{"mode", "servers"};
 constexpr std::array<std::string_view, 2> kSystemInstructionsFields{"content", "mode"};
@@ -288,8 +300,7 @@ void check_session(const json::JsonValue& session, const std::string& path, Chec
 
 // tools, skills and subagents: the trimmed items, or nothing when the key is
 // absent or its value is no list of non-blank strings.
-std::optional<std::vector<std::string>> check_agent_string_list(const json::JsonObject& agent,
-                                                                const std::string& key,
+std::optional<std::vector<std::string>> check_agent_string_list(const json::JsonObject& agent, const std::string& key,
                                                                 const StringListFindings& findings,
                                                                 const std::string& path, CheckContext& ctx) {
   auto it = agent.find(key);
@@ -356,8 +367,7 @@ void check_selector(const std::string& server, std::string_view field, const jso
   selection_field(selection, field) = std::move(distinct);
 }
 
-void check_server_entries(const json::JsonObject& servers, AgentMcp& mcp, const std::string& path,
-                          CheckContext& ctx) {
+void check_server_entries(const json::JsonObject& servers, AgentMcp& mcp, const std::string& path, CheckContext& ctx) {
   for (const auto& [server, value] : servers) {
     if (text::is_blank(server)) {
       push_finding(ctx, kMcpServerBlank, path);

@@ -19,23 +19,50 @@ namespace check {
 namespace {
 
 constexpr std::array<std::string_view, 11> kAgentFields{
-    "name", "from", "description", "model", "ai", "session", "tools", "mcp", "skills", "subagents",
-    "system_instructions"};
-constexpr std::array<std::string_view, 9> kModelFields{
-    "name", "thinking_level", "temperature", "max_tokens", "cache_retention", "timeout_ms", "max_retries",
-    "max_retry_delay_ms", "providers"};
+    "name",   "from",      "description",        "model", "ai", "session", "tools", "mcp",
+    "skills", "subagents", "system_instructions"};
+constexpr std::array<std::string_view, 9> kModelFields{"name",        "thinking_level",     "temperature",
+                                                       "max_tokens",  "cache_retention",    "timeout_ms",
+                                                       "max_retries", "max_retry_delay_ms", "providers"};
 constexpr std::array<std::string_view, 4> kAiFields{"model", "thinking_level", "options", "providers"};
 constexpr std::array<std::string_view, 7> kThinkingLevels{"off", "minimal", "low", "medium", "high", "xhigh", "max"};
 constexpr std::array<std::string_view, 3> kCacheRetentions{"none", "short", "long"};
-constexpr std::array<std::string_view, 13> kOpenRouterRoutingFields{
-    "allow_fallbacks", "require_parameters", "data_collection", "zdr", "enforce_distillable_text", "order", "only",
-    "ignore", "quantizations", "sort", "max_price", "preferred_min_throughput", "preferred_max_latency"};
+constexpr std::array<std::string_view, 13> kOpenRouterRoutingFields{"allow_fallbacks",
+                                                                    "require_parameters",
+                                                                    "data_collection",
+                                                                    "zdr",
+                                                                    "enforce_distillable_text",
+                                                                    "order",
+                                                                    "only",
+                                                                    "ignore",
+                                                                    "quantizations",
+                                                                    "sort",
+                                                                    "max_price",
+                                                                    "preferred_min_throughput",
+                                                                    "preferred_max_latency"};
 constexpr std::array<std::string_view, 2> kAnthropicProviderFields{"betas", "context_management"};
 // Options the host sets itself; an agent may not set them under ai.options.
-constexpr std::array<std::string_view, 21> kHostOwnedAiOptions{
-    "env", "fetch", "client", "region", "signal", "api_key", "headers", "profile", "project", "location",
-    "reasoning", "on_payload", "session_id", "on_response", "bearer_token", "azure_base_url", "azure_api_version",
-    "telemetry_context", "transform_headers", "azure_resource_name", "azure_deployment_name"};
+constexpr std::array<std::string_view, 21> kHostOwnedAiOptions{"env",
+                                                               "fetch",
+                                                               "client",
+                                                               "region",
+                                                               "signal",
+                                                               "api_key",
+                                                               "headers",
+                                                               "profile",
+                                                               "project",
+                                                               "location",
+                                                               "reasoning",
+                                                               "on_payload",
+                                                               "session_id",
+                                                               "on_response",
+                                                               "bearer_token",
+                                                               "azure_base_url",
+                                                               "azure_api_version",
+                                                               "telemetry_context",
+                                                               "transform_headers",
+                                                               "azure_resource_name",
+                                                               "azure_deployment_name"};
 
 constexpr FindingRow kUnreadable{"agent.unreadable", "Agent YAML content was not provided",
                                  "supply agent YAML content to the validator"};
@@ -48,14 +75,13 @@ constexpr FindingRow kNameMissing{"agent.name_missing", "Agent must declare a no
 constexpr FindingRow kNameNotString{"agent.name_invalid", "Agent name must be a string",
                                     "set name to the stable identity used by references and telemetry"};
 constexpr FindingRow kNameForm = kNameNotString.variant(
-    "Agent name must use lowercase kebab-case",
-    "use lowercase letters and numbers separated by single hyphens");
+    "Agent name must use lowercase kebab-case", "use lowercase letters and numbers separated by single hyphens");
 constexpr FindingRow kDescriptionInvalid{"agent.description_invalid", "Agent description must be a string",
                                          "remove description or provide a string"};
 constexpr FindingRow kFromForm{"agent.from_invalid", "Agent from must use lowercase kebab-case",
                                "reference an agent by its portable name"};
-constexpr FindingRow kFromBlank = kFromForm.variant("Agent from must be a non-empty string",
-                                                    "remove the field or reference an existing agent");
+constexpr FindingRow kFromBlank =
+    kFromForm.variant("Agent from must be a non-empty string", "remove the field or reference an existing agent");
 constexpr FindingRow kAiModelConflict{"agent.ai_model_conflict", "Agent must not declare both ai and model",
                                       "use ai; model is retained only for backwards compatibility"};
 
@@ -108,13 +134,12 @@ struct ModelNumber {
   FindingRow finding;
 };
 constexpr std::array<ModelNumber, 5> kModelNumbers{{
-    {"temperature", false,
-     {"agent.model.temperature_invalid", "Agent model.temperature must be a number >= 0", ""}},
+    {"temperature", false, {"agent.model.temperature_invalid", "Agent model.temperature must be a number >= 0", ""}},
     {"max_tokens", true, {"agent.model.max_tokens_invalid", "Agent model.max_tokens must be an integer >= 1", ""}},
     {"timeout_ms", true, {"agent.model.timeout_ms_invalid", "Agent model.timeout_ms must be an integer >= 1", ""}},
-    {"max_retries", false,
-     {"agent.model.max_retries_invalid", "Agent model.max_retries must be an integer >= 0", ""}},
-    {"max_retry_delay_ms", false,
+    {"max_retries", false, {"agent.model.max_retries_invalid", "Agent model.max_retries must be an integer >= 0", ""}},
+    {"max_retry_delay_ms",
+     false,
      {"agent.model.max_retry_delay_ms_invalid", "Agent model.max_retry_delay_ms must be an integer >= 0", ""}},
 }};
 
@@ -123,8 +148,7 @@ constexpr FindingRow kModelProvidersKeyUnknown{"agent.model.providers_key_unknow
                                                "Agent model.providers contains unknown field '{}'",
                                                "use only openrouter and anthropic"};
 constexpr FindingRow kAiProvidersKeyUnknown = kModelProvidersKeyUnknown.variant(
-    "Agent model.providers contains unknown field '{}'",
-    "use only openrouter, anthropic, and vercel_ai_gateway");
+    "Agent model.providers contains unknown field '{}'", "use only openrouter, anthropic, and vercel_ai_gateway");
 constexpr FindingRow kOpenRouterRoutingKeyUnknown{"agent.model.providers.openrouter.routing_key_unknown",
                                                   "Agent OpenRouter routing contains unknown field '{}'",
                                                   "supported fields: {}"};
@@ -151,8 +175,8 @@ struct RoutedProviderFindings {
 };
 constexpr RoutedProviderFindings kOpenRouterFindings{
     {"agent.model.providers.openrouter_invalid", "Agent model.providers.openrouter must be an object", ""},
-    {"agent.model.providers.openrouter_key_unknown",
-     "Agent model.providers.openrouter contains unknown field '{}'", "use only routing"},
+    {"agent.model.providers.openrouter_key_unknown", "Agent model.providers.openrouter contains unknown field '{}'",
+     "use only routing"},
     {"agent.model.providers.openrouter.routing_invalid", "Agent model.providers.openrouter.routing must be an object",
      ""},
 };
@@ -191,8 +215,8 @@ void check_thinking_level(const json::JsonObject& mapping, const FindingRow& uns
 void check_model_name(const json::JsonObject& mapping, const std::string& key, const ModelNameFindings& findings,
                       AgentSummary& summary, CheckContext& ctx) {
   auto it = mapping.find(key);
-  if (it == mapping.end() || report_wrong_kind(ctx, findings.blank, summary.path, it->second,
-                                               ValueKind::non_blank_string)) {
+  if (it == mapping.end() ||
+      report_wrong_kind(ctx, findings.blank, summary.path, it->second, ValueKind::non_blank_string)) {
     return;
   }
   summary.declared_settings.insert(DeclaredSetting::ModelName);

@@ -42,14 +42,16 @@ class DeclaredSettings {
   bool empty() const { return bits_ == 0; }
 
  private:
-  static constexpr std::uint8_t bit(DeclaredSetting s) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(s)); }
+  static constexpr std::uint8_t bit(DeclaredSetting s) {
+    return static_cast<std::uint8_t>(1u << static_cast<unsigned>(s));
+  }
   std::uint8_t bits_ = 0;
 };
 
 struct AgentSummary {
-  std::string name;                 // as written: non-blank, not trimmed
-  std::string path;                 // the agent file
-  std::optional<std::string> from;  // as written, when a non-blank string
+  std::string name;                                   // as written: non-blank, not trimmed
+  std::string path;                                   // the agent file
+  std::optional<std::string> from;                    // as written, when a non-blank string
   std::optional<std::vector<std::string>> skills;     // trimmed, file order, repeats kept
   std::optional<std::vector<std::string>> subagents;  // trimmed, file order, repeats kept
   std::optional<AgentMcp> mcp;                        // present whenever the file has an mcp key

@@ -284,12 +284,8 @@ void report_mcp_faults(const AgentSummary& s, const std::vector<McpFault>& fault
     if (diagnostics_full(ctx)) return leave_out_findings(ctx, faults.size() - i);
     const McpFault& fault = faults[i];
     switch (fault.kind) {
-      case Kind::activation_invalid:
-        push_finding(ctx, kMcpActivationInvalid, s.path, {s.name});
-        break;
-      case Kind::server_undeclared:
-        push_finding(ctx, kMcpServerUndeclared, s.path, {s.name, *fault.server});
-        break;
+      case Kind::activation_invalid: push_finding(ctx, kMcpActivationInvalid, s.path, {s.name}); break;
+      case Kind::server_undeclared: push_finding(ctx, kMcpServerUndeclared, s.path, {s.name, *fault.server}); break;
       case Kind::tool_undeclared:
         push_finding(ctx, kMcpToolUndeclared, s.path, {s.name, *fault.server, *fault.tool});
         break;

@@ -20,20 +20,19 @@ constexpr std::array<std::string_view, 3> kChannelFields = {"commands", "provide
 
 constexpr FindingRow kNotArray{"vrin.channels_invalid", "package.json#vrin.channels must be an array",
                                "use a list of channel declarations"};
-constexpr FindingRow kNotObject = kNotArray.variant("{} must be an object",
-                                                    "remove the entry or make it a channel declaration");
-constexpr FindingRow kUnknownField = kNotArray.variant("{} contains unknown field '{}'",
-                                                       "use provider, optional commands, and optional requireReply");
+constexpr FindingRow kNotObject =
+    kNotArray.variant("{} must be an object", "remove the entry or make it a channel declaration");
+constexpr FindingRow kUnknownField =
+    kNotArray.variant("{} contains unknown field '{}'", "use provider, optional commands, and optional requireReply");
 constexpr FindingRow kRequireReply = kNotArray.variant("{}.requireReply must be a boolean", "use true or false");
-constexpr FindingRow kCommands = kNotArray.variant("{}.commands must be an array of unique non-empty strings",
-                                                   "use a list of unique command names");
+constexpr FindingRow kCommands =
+    kNotArray.variant("{}.commands must be an array of unique non-empty strings", "use a list of unique command names");
 constexpr FindingRow kProviderBlank = kNotArray.variant("{}.provider must be non-empty", "name the channel provider");
 constexpr FindingRow kProviderDuplicate = kNotArray.variant(
-    "package.json#vrin.channels contains duplicate provider '{}'",
-    "declare each channel provider once");
-constexpr FindingRow kDependencyMissing = kNotArray.variant(
-    "package.json#vrin.channels provider '{}' requires dependency '{}'",
-    "add the channel package to package.json#dependencies and commit the lockfile");
+    "package.json#vrin.channels contains duplicate provider '{}'", "declare each channel provider once");
+constexpr FindingRow kDependencyMissing =
+    kNotArray.variant("package.json#vrin.channels provider '{}' requires dependency '{}'",
+                      "add the channel package to package.json#dependencies and commit the lockfile");
 
 // Non-blank strings, unique as written (not trimmed).
 bool are_valid_commands(const json::JsonValue& commands) {

@@ -127,7 +127,7 @@ bool has_yaml_extension(std::string_view path) {
 }
 
 std::optional<std::pair<std::uint64_t, std::string_view>> number_after_word(std::string_view text,
-                                                                           std::string_view word) {
+                                                                            std::string_view word) {
   auto at = text.find(word);
   if (at == std::string_view::npos) return std::nullopt;
   std::string_view rest = text::trim_unicode_whitespace_start(text.substr(at + word.size()));

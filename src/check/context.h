@@ -44,8 +44,8 @@ struct CheckContext {
 
   records::DiagnosticList diagnostics;
   DiagnosticLimits diagnostic_limits;
-  std::size_t diagnostic_text_bytes = 0;  // JSON text of diagnostics so far
-  std::uint64_t left_out_findings = 0;     // counted once a bound was reached
+  std::size_t diagnostic_text_bytes = 0;         // JSON text of diagnostics so far
+  std::uint64_t left_out_findings = 0;           // counted once a bound was reached
   SnapshotFileMap files;                         // normalized path -> content
   DirectorySet directories;                      // declared and ancestor directories
   std::deque<std::string> declared_directories;  // owns the declared paths that are no file's ancestors
@@ -101,7 +101,7 @@ bool has_yaml_extension(std::string_view path);
 // The number after the first occurrence of word (after Unicode white space),
 // and the text after the digits.
 std::optional<std::pair<std::uint64_t, std::string_view>> number_after_word(std::string_view text,
-                                                                           std::string_view word);
+                                                                            std::string_view word);
 // The value under key, trimmed of Unicode white space, when it is a string
 // that is not blank.
 std::optional<std::string> trimmed_string_field(const json::JsonObject& mapping, const std::string& key);

@@ -19,7 +19,6 @@ namespace judge_file {
 
 namespace {
 
-
 constexpr FindingRow kUnknownField{"judge.unknown_field", "{} contains unknown field '{}'", "supported fields: {}"};
 constexpr FindingRow kUnreadable{"judge.unreadable", "Judge YAML content was not provided",
                                  "supply judge YAML content to the validator"};
@@ -33,25 +32,22 @@ constexpr FindingRow kNameMissing{"judge.name_missing", "Judge definition must d
 constexpr FindingRow kNameNotString{"judge.name_invalid", "Judge name must be a non-empty string",
                                     "set name to a unique string value"};
 constexpr FindingRow kNameBlank = kNameNotString.variant(
-    "Judge name must be a non-empty string",
-    "set name to a unique value containing at most 255 characters");
-constexpr FindingRow kNameLength = kNameNotString.variant("Judge name must contain at most 255 characters",
-                                                          "shorten the judge name");
+    "Judge name must be a non-empty string", "set name to a unique value containing at most 255 characters");
+constexpr FindingRow kNameLength =
+    kNameNotString.variant("Judge name must contain at most 255 characters", "shorten the judge name");
 constexpr FindingRow kNameForm = kNameNotString.variant("Judge name must use lowercase kebab-case",
                                                         "use lowercase ASCII letters, digits, and single hyphens");
 constexpr FindingRow kDescriptionType{"judge.description_invalid", "Judge description must be a string",
                                       "remove description or provide a string"};
 constexpr FindingRow kDescriptionLength = kDescriptionType.variant(
-    "Judge description must contain at most 2000 characters",
-    "shorten the optional description");
+    "Judge description must contain at most 2000 characters", "shorten the optional description");
 constexpr FindingRow kInstructionsMissing{"judge.instructions_missing",
                                           "Judge definition must declare non-empty instructions",
                                           "add the grading rubric under `instructions`"};
 constexpr FindingRow kInstructionsBlank{"judge.instructions_invalid", "Judge instructions must be non-empty",
                                         "write the grading rubric under `instructions`"};
 constexpr FindingRow kInstructionsType = kInstructionsBlank.variant(
-    "Judge instructions must be a non-empty string",
-    "use a YAML string or block scalar for the grading rubric");
+    "Judge instructions must be a non-empty string", "use a YAML string or block scalar for the grading rubric");
 constexpr FindingRow kNameDuplicate{"judge.name_duplicate", "Judge name '{}' is already declared in {}",
                                     "give every judge in the recipe a unique name"};
 

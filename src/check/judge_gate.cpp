@@ -26,8 +26,8 @@ constexpr FindingRow kMatcherInvalid{"judge.on.matcher_invalid",
 constexpr FindingRow kEventMissing{"judge.on.event_invalid",
                                    "Judge on[{}] must declare event as message, tool, or feedback",
                                    "add a supported event kind"};
-constexpr FindingRow kEventUnsupported = kEventMissing.variant("Judge on[{}] uses unsupported event kind '{}'",
-                                                               "use message, tool, or feedback");
+constexpr FindingRow kEventUnsupported =
+    kEventMissing.variant("Judge on[{}] uses unsupported event kind '{}'", "use message, tool, or feedback");
 constexpr FindingRow kMatchInvalid{"judge.on.match_invalid",
                                    "Judge on[{}].match must be a mapping of field paths to values",
                                    "remove match to match every event of this kind, or provide a mapping"};
@@ -38,9 +38,9 @@ constexpr FindingRow kMatchFieldProhibited{"judge.on.match_field_prohibited",
                                            "gate on normalized conversation content instead"};
 constexpr FindingRow kRegexFlags{"judge.on.regex_invalid", "Judge on[{}].match.{} {}",
                                  "use unique regex flags from i, m, s, and u"};
-constexpr FindingRow kRegexInvalid = kRegexFlags.variant(
-    "Judge on[{}].match.{} contains invalid regex '{}': {}",
-    "fix the regex using RE2 syntax: no look-around or backreferences");
+constexpr FindingRow kRegexInvalid =
+    kRegexFlags.variant("Judge on[{}].match.{} contains invalid regex '{}': {}",
+                        "fix the regex using RE2 syntax: no look-around or backreferences");
 
 bool is_gate_event(const std::string& event) { return event == "message" || event == "tool" || event == "feedback"; }
 
@@ -101,10 +101,10 @@ void check_gate_match_value(CheckContext& ctx, regex::GatePatternChecker& patter
   const std::string at = std::to_string(index);
   const auto switches = regex::read_gate_flags(parts->flags);
   if (!switches) {
-    const std::string inner = switches.error() == regex::GateFlagsProblem::unsupported
-                                  ? "uses unsupported regex flags in '" + literal +
-                                        "'; supported flags are i, m, s, and u"
-                                  : "uses duplicate regex flag in '" + literal + "'";
+    const std::string inner =
+        switches.error() == regex::GateFlagsProblem::unsupported
+            ? "uses unsupported regex flags in '" + literal + "'; supported flags are i, m, s, and u"
+            : "uses duplicate regex flag in '" + literal + "'";
     push_finding(ctx, kRegexFlags, path, {at, field, inner});
     return;
   }

@@ -17,8 +17,6 @@ namespace {
 
 namespace rules = judges::rules;
 
-
-
 constexpr FindingRow kUnknownLlmRequestField{"judge.llm.request.unknown_field", "{} contains unknown field '{}'",
                                              "supported fields: {}"};
 constexpr FindingRow kUnknownLlmTransportField{"judge.llm.transport.unknown_field", "{} contains unknown field '{}'",
@@ -57,8 +55,8 @@ constexpr FindingRow kLocalInvalid{"judge.llm.local_invalid", "Judge llm.local m
 constexpr FindingRow kBaseUrlMissing{"judge.llm.local.base_url_invalid",
                                      "Judge llm.local.base_url must be an HTTP(S) URL with a host",
                                      "set an OpenAI-compatible endpoint URL"};
-constexpr FindingRow kBaseUrlUnparsed = kBaseUrlMissing.variant("Judge llm.local.base_url is not a valid URL",
-                                                                "set an absolute HTTP(S) URL with a host");
+constexpr FindingRow kBaseUrlUnparsed =
+    kBaseUrlMissing.variant("Judge llm.local.base_url is not a valid URL", "set an absolute HTTP(S) URL with a host");
 constexpr FindingRow kBaseUrlRefused = kBaseUrlMissing.variant(
     "Judge llm.local.base_url must use HTTP(S), contain no credentials/query/fragment, and use HTTPS outside localhost",
     "use an HTTPS OpenAI-compatible endpoint or an HTTP loopback URL");
@@ -73,14 +71,17 @@ struct TransportLimit {
   FindingRow finding;
 };
 constexpr std::array<TransportLimit, 3> kTransportLimits = {{
-    {"timeout_ms", rules::kTimeoutMs,
+    {"timeout_ms",
+     rules::kTimeoutMs,
      {"judge.llm.transport.timeout_ms_invalid",
       "Judge llm.transport.timeout_ms must be an integer between 1 and 600000",
       "use a timeout from 1 ms through 10 minutes"}},
-    {"max_retries", rules::kMaxRetries,
+    {"max_retries",
+     rules::kMaxRetries,
      {"judge.llm.transport.max_retries_invalid", "Judge llm.transport.max_retries must be an integer between 0 and 10",
       "use at most 10 transport retries"}},
-    {"max_retry_delay_ms", rules::kMaxRetryDelayMs,
+    {"max_retry_delay_ms",
+     rules::kMaxRetryDelayMs,
      {"judge.llm.transport.max_retry_delay_ms_invalid",
       "Judge llm.transport.max_retry_delay_ms must be an integer between 0 and 60000",
       "use a retry delay cap no greater than 60 seconds"}},

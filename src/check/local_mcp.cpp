@@ -34,17 +34,15 @@ constexpr FindingRow kExampleMalformed{"mcp.local_example_malformed",
 constexpr FindingRow kExampleNotObject{"mcp.local_example_invalid", ".vrin/mcp.local.example.json must be an object",
                                        "fix the file structure or remove the optional example"};
 constexpr FindingRow kExampleServersNotArray = kExampleNotObject.variant(
-    ".vrin/mcp.local.example.json servers must be an array",
-    "fix the server list or remove the optional example");
-constexpr FindingRow kExampleServerNotObject = kExampleNotObject.variant("{} must be an object",
-                                                                         "fix the server entry or remove it");
-constexpr FindingRow kExampleFieldBlank = kExampleNotObject.variant("{}.{} must be a non-empty string",
-                                                                    "remove the field or provide a non-empty value");
-constexpr FindingRow kExampleHeadersNotObject = kExampleNotObject.variant(
-    "{}.headers must be an object",
-    "remove headers or make it a string-valued mapping");
-constexpr FindingRow kExampleHeaderNotString = kExampleNotObject.variant("{}.headers.{} must be a string",
-                                                                         "remove the header or provide a string value");
+    ".vrin/mcp.local.example.json servers must be an array", "fix the server list or remove the optional example");
+constexpr FindingRow kExampleServerNotObject =
+    kExampleNotObject.variant("{} must be an object", "fix the server entry or remove it");
+constexpr FindingRow kExampleFieldBlank =
+    kExampleNotObject.variant("{}.{} must be a non-empty string", "remove the field or provide a non-empty value");
+constexpr FindingRow kExampleHeadersNotObject =
+    kExampleNotObject.variant("{}.headers must be an object", "remove headers or make it a string-valued mapping");
+constexpr FindingRow kExampleHeaderNotString =
+    kExampleNotObject.variant("{}.headers.{} must be a string", "remove the header or provide a string value");
 
 void push_binding(CheckContext& ctx, std::string_view problem) {
   push_finding(ctx, kLocalConfigPresent, kBindingPath, {problem});

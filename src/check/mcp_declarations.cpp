@@ -27,47 +27,44 @@ constexpr std::array<std::string_view, 2> kToolsFields = {"exclude", "include"};
 
 constexpr FindingRow kMcpNotObject{"vrin.mcp_invalid", "package.json#vrin.mcp must be an object",
                                    "remove mcp for no access, or use manifests and servers"};
-constexpr FindingRow kMcpUnknownField = kMcpNotObject.variant("{} contains unknown field '{}'",
-                                                              "use only manifests and servers");
+constexpr FindingRow kMcpUnknownField =
+    kMcpNotObject.variant("{} contains unknown field '{}'", "use only manifests and servers");
 constexpr FindingRow kManifestsNotArray = kMcpNotObject.variant(
-    "package.json#vrin.mcp.manifests must be an array of strings",
-    "use a list of relative manifest paths");
-constexpr FindingRow kManifestBlank = kMcpNotObject.variant(
-    "package.json#vrin.mcp.manifests[{}] must be a non-empty string",
-    "remove the entry or provide a relative manifest path");
+    "package.json#vrin.mcp.manifests must be an array of strings", "use a list of relative manifest paths");
+constexpr FindingRow kManifestBlank =
+    kMcpNotObject.variant("package.json#vrin.mcp.manifests[{}] must be a non-empty string",
+                          "remove the entry or provide a relative manifest path");
 constexpr FindingRow kManifestDuplicate = kMcpNotObject.variant(
-    "package.json#vrin.mcp.manifests contains duplicate entry '{}'",
-    "remove duplicate MCP manifest declarations");
+    "package.json#vrin.mcp.manifests contains duplicate entry '{}'", "remove duplicate MCP manifest declarations");
 constexpr FindingRow kManifestInvalid{"vrin.mcp_manifest_invalid", "{}",
                                       "use manifest paths relative to the recipe directory"};
 constexpr FindingRow kManifestMissing{"vrin.mcp_manifest_missing", "MCP manifest pattern '{}' matched no files",
                                       "add the manifest file or update package.json#vrin.mcp"};
-constexpr FindingRow kServersNotArray = kMcpNotObject.variant("package.json#vrin.mcp.servers must be an array",
-                                                              "use a list of MCP server declarations");
-constexpr FindingRow kServerNotObject = kMcpNotObject.variant("{} must be an object",
-                                                              "remove the entry or make it a server declaration");
-constexpr FindingRow kServerUnknownField = kMcpNotObject.variant("{} contains unknown field '{}'",
-                                                                 "use only id, required, and tools");
-constexpr FindingRow kServerIdBlank = kMcpNotObject.variant("{}.id must be a non-empty string",
-                                                            "give the server a non-empty identifier");
-constexpr FindingRow kServerIdDuplicate = kMcpNotObject.variant(
-    "package.json#vrin.mcp contains duplicate server id '{}'",
-    "remove the duplicate server");
-constexpr FindingRow kServerIdCollides = kMcpNotObject.variant(
-    "package.json#vrin.mcp server id '{}' collides after normalization",
-    "use server ids that remain unique after normalization");
-constexpr FindingRow kRequiredNotBool = kMcpNotObject.variant("{}.required must be boolean",
-                                                              "remove required or set it to a boolean value");
-constexpr FindingRow kToolsNotObject = kMcpNotObject.variant("{}.tools must be an object",
-                                                             "remove tools for no access, or declare a tool policy");
-constexpr FindingRow kToolsUnknownField = kMcpNotObject.variant("{}.tools contains unknown field '{}'",
-                                                                "use only include and exclude");
-constexpr FindingRow kSelectorsNotArray = kMcpNotObject.variant("{} must be an array of strings",
-                                                                "use a list containing only non-empty strings");
+constexpr FindingRow kServersNotArray =
+    kMcpNotObject.variant("package.json#vrin.mcp.servers must be an array", "use a list of MCP server declarations");
+constexpr FindingRow kServerNotObject =
+    kMcpNotObject.variant("{} must be an object", "remove the entry or make it a server declaration");
+constexpr FindingRow kServerUnknownField =
+    kMcpNotObject.variant("{} contains unknown field '{}'", "use only id, required, and tools");
+constexpr FindingRow kServerIdBlank =
+    kMcpNotObject.variant("{}.id must be a non-empty string", "give the server a non-empty identifier");
+constexpr FindingRow kServerIdDuplicate =
+    kMcpNotObject.variant("package.json#vrin.mcp contains duplicate server id '{}'", "remove the duplicate server");
+constexpr FindingRow kServerIdCollides =
+    kMcpNotObject.variant("package.json#vrin.mcp server id '{}' collides after normalization",
+                          "use server ids that remain unique after normalization");
+constexpr FindingRow kRequiredNotBool =
+    kMcpNotObject.variant("{}.required must be boolean", "remove required or set it to a boolean value");
+constexpr FindingRow kToolsNotObject =
+    kMcpNotObject.variant("{}.tools must be an object", "remove tools for no access, or declare a tool policy");
+constexpr FindingRow kToolsUnknownField =
+    kMcpNotObject.variant("{}.tools contains unknown field '{}'", "use only include and exclude");
+constexpr FindingRow kSelectorsNotArray =
+    kMcpNotObject.variant("{} must be an array of strings", "use a list containing only non-empty strings");
 constexpr FindingRow kSelectorBlank = kMcpNotObject.variant("{}[{}] must be a non-empty string",
                                                             "remove the entry or replace it with a non-empty string");
-constexpr FindingRow kSelectorDuplicate = kMcpNotObject.variant("{} contains duplicate entry '{}'",
-                                                                "remove duplicate entries");
+constexpr FindingRow kSelectorDuplicate =
+    kMcpNotObject.variant("{} contains duplicate entry '{}'", "remove duplicate entries");
 constexpr FindingRow kIncludeNotExact{"vrin.mcp_selector_invalid", "{} entry '{}' must be an exact tool name or '*'",
                                       ""};
 constexpr FindingRow kExcludeNotExact = kIncludeNotExact.variant("{} entry '{}' must be an exact tool name", "");

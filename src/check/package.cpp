@@ -33,9 +33,8 @@ constexpr FindingRow kVrinMissing{
     "add package.json#vrin; it may be empty when using conventional resource directories"};
 constexpr FindingRow kNameMissing{"package.name_missing", "Package is missing name",
                                   "set package.json#name to the recipe identifier"};
-constexpr FindingRow kLockfileMissing{"package.lockfile_missing",
-                                      "Recipe declares runtime dependencies but has no lockfile",
-                                      "commit pnpm-lock.yaml"};
+constexpr FindingRow kLockfileMissing{
+    "package.lockfile_missing", "Recipe declares runtime dependencies but has no lockfile", "commit pnpm-lock.yaml"};
 constexpr FindingRow kPackageManagerNotPnpm{"package.package_manager_not_pnpm",
                                             "packageManager must be pnpm@<version>, not '{}'",
                                             "Corepack rejects a bare name or a partial version; or remove the field"};

@@ -42,9 +42,9 @@ constexpr ResourceFindings kAgentsFindings{
     {"package.agents_unmatched", "package.json#vrin.agents pattern '{}' matched no files",
      "update or remove the unmatched resource pattern"},
 };
-constexpr FindingRow kExtensionsNotArray{
-    "vrin.extensions_invalid", "package.json#vrin.extensions must be an array of strings",
-    "use a list of relative resource paths"};
+constexpr FindingRow kExtensionsNotArray{"vrin.extensions_invalid",
+                                         "package.json#vrin.extensions must be an array of strings",
+                                         "use a list of relative resource paths"};
 constexpr ResourceFindings kExtensionsFindings{
     kExtensionsNotArray,
     kExtensionsNotArray.variant("package.json#vrin.extensions[{}] must be a non-empty string",
@@ -83,8 +83,7 @@ constexpr FindingRow kAgentsUndeclared{"package.agents_missing",
                                        "Recipe has no package.json#vrin.agents and no conventional agents directory",
                                        "add agents/*.yaml or configure package.json#vrin.agents"};
 constexpr FindingRow kAgentsNoneLoadable = kAgentsUndeclared.variant(
-    "Recipe declares no loadable agents",
-    "add agents/*.yaml or configure package.json#vrin.agents");
+    "Recipe declares no loadable agents", "add agents/*.yaml or configure package.json#vrin.agents");
 constexpr FindingRow kUnknownKey{
     "vrin.unknown_key", "package.json#vrin contains unknown key '{}'",
     "remove unknown vrin keys or update orvane-recipe-check if this is a new recipe field"};

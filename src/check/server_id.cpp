@@ -9,9 +9,7 @@ namespace check {
 
 namespace {
 
-bool is_id_byte(char c) {
-  return text::is_ascii_letter(c) || text::is_ascii_digit(c) || c == '_' || c == '-';
-}
+bool is_id_byte(char c) { return text::is_ascii_letter(c) || text::is_ascii_digit(c) || c == '_' || c == '-'; }
 
 }  // namespace
 

@@ -102,8 +102,7 @@ std::string skill_name(std::string_view path, const std::optional<std::string>& 
   if (slash == std::string_view::npos) return "skill";
   const std::string_view directory = path.substr(0, slash);
   const auto parent_slash = directory.rfind('/');
-  const std::string_view last =
-      parent_slash == std::string_view::npos ? directory : directory.substr(parent_slash + 1);
+  const std::string_view last = parent_slash == std::string_view::npos ? directory : directory.substr(parent_slash + 1);
   if (last == "..") return "skill";
   return std::string(last);
 }

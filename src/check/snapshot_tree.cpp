@@ -79,8 +79,7 @@ std::size_t DirectoryTreeBuilder::home_slot(std::uint64_t h) const {
   return static_cast<std::size_t>((h * 0x9E3779B97F4A7C15ULL) >> 32) & (slots_.size() - 1);
 }
 
-std::uint32_t DirectoryTreeBuilder::find_child(std::uint32_t parent, std::string_view segment,
-                                               std::uint64_t h) const {
+std::uint32_t DirectoryTreeBuilder::find_child(std::uint32_t parent, std::string_view segment, std::uint64_t h) const {
   const Node& p = nodes_[parent];
   if (!p.several_children) {
     return p.first_child != 0 && nodes_[p.first_child].segment == segment ? p.first_child : 0;
@@ -295,21 +294,19 @@ std::span<const std::uint32_t> PathIndex::children_named(std::uint32_t directory
   return {lo, hi};
 }
 
-std::span<const std::uint32_t> PathIndex::children_with_prefix(std::uint32_t directory,
-                                                               std::string_view prefix) const {
+std::span<const std::uint32_t> PathIndex::children_with_prefix(std::uint32_t directory, std::string_view prefix) const {
   auto all = children(directory);
   auto lo = std::partition_point(all.begin(), all.end(), [&](std::uint32_t e) { return names_[e] < prefix; });
   auto hi = std::partition_point(lo, all.end(), [&](std::uint32_t e) { return names_[e].starts_with(prefix); });
   return {lo, hi};
 }
 
-std::span<const std::uint32_t> PathIndex::children_with_suffix(std::uint32_t directory,
-                                                               std::string_view suffix) const {
+std::span<const std::uint32_t> PathIndex::children_with_suffix(std::uint32_t directory, std::string_view suffix) const {
   if (group_start_.empty()) return {};
   std::span<const std::uint32_t> all{by_reversed_name_.data() + group_start_[directory],
                                      by_reversed_name_.data() + group_start_[directory + 1]};
-  auto lo = std::partition_point(all.begin(), all.end(),
-                                 [&](std::uint32_t e) { return reversed_less(names_[e], suffix); });
+  auto lo =
+      std::partition_point(all.begin(), all.end(), [&](std::uint32_t e) { return reversed_less(names_[e], suffix); });
   auto hi = std::partition_point(lo, all.end(), [&](std::uint32_t e) { return names_[e].ends_with(suffix); });
   return {lo, hi};
 }

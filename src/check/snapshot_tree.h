@@ -75,7 +75,7 @@ class DirectoryTreeBuilder {
     std::uint32_t parent;
     std::string_view path;
     std::string_view segment;
-    std::uint64_t hash;            // of parent and segment
+    std::uint64_t hash;  // of parent and segment
     std::uint32_t first_child = 0;
     bool several_children = false;
     bool in_table = false;
@@ -89,7 +89,7 @@ class DirectoryTreeBuilder {
   std::size_t home_slot(std::uint64_t h) const;
 
   text::KeyedHash hash_;
-  std::vector<Node> nodes_;            // nodes_[0] is the snapshot root
+  std::vector<Node> nodes_;           // nodes_[0] is the snapshot root
   std::vector<std::uint32_t> slots_;  // open addressing over nodes_ by hash; 0 is a free slot
   std::size_t in_table_ = 0;
 };

@@ -14,9 +14,9 @@
 namespace host {
 
 struct Signature {
-  const char* function;                   // the function's name, as the host sees it
-  std::span<const char* const> params;    // parameter names in order
-  std::size_t required;                   // the leading parameters that must be given
+  const char* function;                 // the function's name, as the host sees it
+  std::span<const char* const> params;  // parameter names in order
+  std::size_t required;                 // the leading parameters that must be given
 };
 
 // Fills slots[i] with the argument bound to params[i] (borrowed), or nullptr

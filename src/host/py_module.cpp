@@ -96,8 +96,7 @@ PyObject* parse_template_manifest_json(PyObject*, PyObject* const* args, Py_ssiz
   });
 }
 
-PyObject* resolve_template_variables_json(PyObject*, PyObject* const* args, Py_ssize_t nargs,
-                                          PyObject* kwnames) {
+PyObject* resolve_template_variables_json(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   return host_call<Texts2>(kResolveSignature, args, nargs, kwnames, [](const Texts2& text, std::string& out) {
     // The manifest comes first: a faulty manifest is reported even when the
     // supplied values are malformed too.
@@ -152,9 +151,8 @@ PyObject* parse_judge_definitions_json(PyObject*, PyObject* const* args, Py_ssiz
 }
 
 PyObject* judge_definition_schema_json(PyObject*, PyObject*) {
-  return host::guarded<PyObject*>(nullptr, [&]() -> PyObject* {
-    return host::text_result(judges::judge_definition_schema());
-  });
+  return host::guarded<PyObject*>(nullptr,
+                                  [&]() -> PyObject* { return host::text_result(judges::judge_definition_schema()); });
 }
 
 // ---- Method table -------------------------------------------------------------
@@ -286,15 +284,7 @@ PyModuleDef_Slot native_slots[] = {
 };
 
 PyModuleDef native_module = {
-    PyModuleDef_HEAD_INIT,
-    "_native",
-    "",
-    0,
-    nullptr,
-    native_slots,
-    nullptr,
-    nullptr,
-    nullptr,
+    PyModuleDef_HEAD_INIT, "_native", "", 0, nullptr, native_slots, nullptr, nullptr, nullptr,
 };
 
 }  // namespace

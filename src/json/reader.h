@@ -16,7 +16,7 @@ namespace json {
 inline constexpr int kMaxJsonDepth = 127;
 
 struct JsonError {
-  std::string message;   // e.g. "expected value"
+  std::string message;       // e.g. "expected value"
   std::uint64_t line = 0;    // from 1; 0 when unknown
   std::uint64_t column = 0;  // bytes within the line
 };

@@ -45,9 +45,7 @@ std::string describe_number(const JsonValue& v) {
 
 // ---- Failures -----------------------------------------------------------
 
-bool Scanner::fail(Code code, std::size_t index) {
-  return fail_text(scan_message(code), index);
-}
+bool Scanner::fail(Code code, std::size_t index) { return fail_text(scan_message(code), index); }
 
 // The line counts the line feeds before index; the column counts the bytes
 // between the last of them and index.

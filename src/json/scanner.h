@@ -129,7 +129,10 @@ class Scanner {
   bool first() const { return (first_[depth_ >> 6] >> (depth_ & 63)) & 1U; }
   void set_first(bool v) {
     std::uint64_t bit = std::uint64_t{1} << (depth_ & 63);
-    if (v) first_[depth_ >> 6] |= bit; else first_[depth_ >> 6] &= ~bit;
+    if (v)
+      first_[depth_ >> 6] |= bit;
+    else
+      first_[depth_ >> 6] &= ~bit;
   }
 
   const char* p_;

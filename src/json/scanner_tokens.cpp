@@ -19,9 +19,7 @@
 
 namespace json {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 // ---- Numbers ------------------------------------------------------------
 
@@ -37,8 +35,8 @@ bool Scanner::read_number_at(JsonValue* out) {
   if (i_ == n_) return fail_at(Code::eof_value);
 
   std::uint64_t significand = 0;
-  bool long_integer = false;     // more integer digits than 64 bits hold
-  std::int64_t magnitude = 0;    // decimal exponent of the leading digit, plus one
+  bool long_integer = false;   // more integer digits than 64 bits hold
+  std::int64_t magnitude = 0;  // decimal exponent of the leading digit, plus one
   bool nonzero = false;
   char c = p_[i_];
   if (c == '0') {

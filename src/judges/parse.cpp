@@ -10,9 +10,9 @@
 #include <set>
 #include <tuple>
 
+#include "json/writer.h"
 #include "judges/reader.h"
 #include "judges/rules.h"
-#include "json/writer.h"
 #include "regex/gate_literal.h"
 #include "regex/gate_pattern.h"
 #include "text/unicode.h"

@@ -227,7 +227,8 @@ Read<JudgeLlmTransport> read_judge_llm_transport(const Node& node, const YamlPar
     switch (static_cast<JudgeLlmTransportField>(field)) {
       case JudgeLlmTransportField::timeout_ms: return store(t.timeout_ms, read_unsigned(value, options));
       case JudgeLlmTransportField::max_retries: return store(t.max_retries, read_unsigned(value, options));
-      case JudgeLlmTransportField::max_retry_delay_ms: return store(t.max_retry_delay_ms, read_unsigned(value, options));
+      case JudgeLlmTransportField::max_retry_delay_ms:
+        return store(t.max_retry_delay_ms, read_unsigned(value, options));
     }
     return {};
   });

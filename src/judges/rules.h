@@ -44,8 +44,8 @@ inline constexpr UnsignedRange kMaxRetryDelayMs{0, 60000};
 // schema describes them). A definition also takes its older key `judge`
 // for `name`.
 
-inline constexpr std::array<std::string_view, 6> kDefinitionKeys = {"judge", "name",  "description",
-                                                                    "on",    "llm",   "instructions"};
+inline constexpr std::array<std::string_view, 6> kDefinitionKeys = {"judge", "name", "description",
+                                                                    "on",    "llm",  "instructions"};
 inline constexpr std::array<std::string_view, 5> kDefinitionFields = {"name", "description", "on", "llm",
                                                                       "instructions"};
 inline constexpr std::array<std::string_view, 5> kLlmKeys = {"provider", "model", "request", "transport", "local"};

@@ -97,11 +97,12 @@ JsonValue object(std::initializer_list<std::pair<const std::string, JsonValue>> 
 JsonObject gate_schema() {
   JsonValue match = object({
       {"additionalProperties", true},
-      {"propertyNames", object({{"allOf", JsonArray{
-                                              object({{"minLength", u64(1)}}),
-                                              object({{"not", object({{"enum", strings({"environment", "runtime_group"})}})}}),
-                                              object({{"not", object({{"pattern", "(?:^|\\.)pattern_id$"}})}}),
-                                          }}})},
+      {"propertyNames", object({{"allOf",
+                                 JsonArray{
+                                     object({{"minLength", u64(1)}}),
+                                     object({{"not", object({{"enum", strings({"environment", "runtime_group"})}})}}),
+                                     object({{"not", object({{"pattern", "(?:^|\\.)pattern_id$"}})}}),
+                                 }}})},
       {"type", "object"},
   });
   JsonValue matcher = object({
@@ -191,8 +192,8 @@ RecordDescription transport_record() {
   return {"JudgeLlmTransport",
           {
               {"timeout_ms", unsigned_schema(rules::kTimeoutMs),
-               "Request timeout in milliseconds (" + range_text(rules::kTimeoutMs) +
-                   "). Defaults to " + std::to_string(defaults.timeout_ms) + ".",
+               "Request timeout in milliseconds (" + range_text(rules::kTimeoutMs) + "). Defaults to " +
+                   std::to_string(defaults.timeout_ms) + ".",
                false, u64(defaults.timeout_ms)},
               {"max_retries", unsigned_schema(rules::kMaxRetries),
                "Retry attempts (" + range_text(rules::kMaxRetries) + "). Defaults to " +
@@ -230,7 +231,8 @@ std::string judge_definition_schema() {
   JsonValue& required = root.as_object()["required"];
   if (!required.is_array()) required = JsonValue(JsonArray{});
   JsonArray& names = required.as_array();
-  if (std::find(names.begin(), names.end(), JsonValue("instructions")) == names.end()) names.emplace_back("instructions");
+  if (std::find(names.begin(), names.end(), JsonValue("instructions")) == names.end())
+    names.emplace_back("instructions");
   std::string out;
   json::write_json_indented(out, root);
   return out;

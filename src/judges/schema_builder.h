@@ -36,8 +36,8 @@ struct FieldSchema {
 struct FieldDescription {
   std::string name;
   FieldSchema schema;
-  std::string description;  // none when empty
-  bool optional = false;                       // may be absent or null
+  std::string description;                       // none when empty
+  bool optional = false;                         // may be absent or null
   std::optional<json::JsonValue> default_value;  // taken when the field is not given
 };
 

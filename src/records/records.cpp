@@ -33,8 +33,8 @@ struct Field {
 
 template <class Record>
 struct RecordForm {
-  std::string_view record_text;   // "struct RecipeFile"
-  std::string_view length_text;   // "struct RecipeFile with 2 elements"
+  std::string_view record_text;  // "struct RecipeFile"
+  std::string_view length_text;  // "struct RecipeFile with 2 elements"
 };
 
 template <class Record, std::size_t N>
@@ -77,8 +77,7 @@ bool read_record(Scanner& sc, std::string& key, Record& record, const RecordForm
       // Elements past the last field fail as trailing characters.
       return sc.end_array();
     }
-    default:
-      return sc.fail_invalid_type(form.record_text);
+    default: return sc.fail_invalid_type(form.record_text);
   }
 }
 
@@ -155,10 +154,9 @@ text::Result<RecipeFiles> read_recipe_files_json(std::string_view input) {
 }
 
 text::Result<std::vector<JudgeSource>> read_judge_source_list_json(std::string_view input) {
-  return read_document<std::vector<JudgeSource>>(
-      input, [](Scanner& sc, std::string& key, std::vector<JudgeSource>& r) {
-        return read_list(sc, key, r, read_judge_source);
-      });
+  return read_document<std::vector<JudgeSource>>(input, [](Scanner& sc, std::string& key, std::vector<JudgeSource>& r) {
+    return read_list(sc, key, r, read_judge_source);
+  });
 }
 
 // ---- Writers ------------------------------------------------------------------
@@ -285,8 +283,8 @@ Diagnostic DiagnosticList::operator[](std::size_t i) const {
 std::size_t diagnostic_json_size(const Diagnostic& d) {
   // {"code":,"path":,"message":} around the three texts, then the optional
   // members with their keys.
-  std::size_t size = 28 + json::json_string_size(d.code) + json::json_string_size(d.path) +
-                     json::json_string_size(d.message);
+  std::size_t size =
+      28 + json::json_string_size(d.code) + json::json_string_size(d.path) + json::json_string_size(d.message);
   if (d.span) size += 27 + decimal_digits(d.span->line) + decimal_digits(d.span->column);
   if (d.help) size += 8 + json::json_string_size(*d.help);
   return size;

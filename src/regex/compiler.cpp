@@ -145,7 +145,8 @@ std::optional<Failure> Compiler::call(std::string_view pattern, bool probe) {
   std::vector<bool> cheap(scan.class_escapes.size(), false);
   for (std::size_t i = 0; i < cheap.size(); ++i) {
     const ClassEscape& e = scan.class_escapes[i];
-    const std::optional<std::uint64_t> size = work_.escape_size(std::string_view(text).substr(e.start, e.end - e.start));
+    const std::optional<std::uint64_t> size =
+        work_.escape_size(std::string_view(text).substr(e.start, e.end - e.start));
     cheap[i] = probe && size.has_value();
     if (!cheap[i]) parse_work += size.value_or(0);
   }
@@ -167,7 +168,9 @@ std::optional<Failure> Compiler::call(std::string_view pattern, bool probe) {
 
 std::optional<Failure> Compiler::run(std::string_view pattern) { return call(pattern, false); }
 
-Failure Compiler::parse(std::string_view pattern) { return call(pattern, true).value_or(Failure{RE2::ErrorInternal, {}}); }
+Failure Compiler::parse(std::string_view pattern) {
+  return call(pattern, true).value_or(Failure{RE2::ErrorInternal, {}});
+}
 
 bool Compiler::certainly_too_large(std::string_view pattern) {
   const PatternScan scan = scan_pattern(pattern);

@@ -59,7 +59,9 @@ class CompileWork {
   // Whether a pattern that costs this much to parse may be compiled, or only
   // parsed.
   bool can_compile(std::uint64_t parse_work) const { return parse_work <= kPatternParseWork && spent_ < kTotalWork; }
-  bool can_probe(std::uint64_t parse_work) const { return parse_work <= kProbeWork && spent_ <= kProbeWork - parse_work; }
+  bool can_probe(std::uint64_t parse_work) const {
+    return parse_work <= kProbeWork && spent_ <= kProbeWork - parse_work;
+  }
   void spend(std::uint64_t work) { spent_ += work; }
 
  private:

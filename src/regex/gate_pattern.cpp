@@ -45,8 +45,7 @@ constexpr ReasonRow kReasons[] = {
     {RE2::ErrorBadNamedCapture, "invalid capture group name"},
 };
 
-constexpr std::string_view kLookAround =
-    "look-around, including look-ahead and look-behind, is not supported";
+constexpr std::string_view kLookAround = "look-around, including look-ahead and look-behind, is not supported";
 constexpr std::string_view kBackreference = "backreferences are not supported";
 constexpr std::string_view kNestingTooDeep = "group nesting exceeds the limit of 250";
 constexpr std::string_view kSizeLimit = "Compiled regex exceeds size limit of 10485760 bytes.";
@@ -70,7 +69,8 @@ std::string_view default_reason(RE2::ErrorCode code) {
 std::optional<Span> locate_fragment(Compiler& compiler, std::string_view pattern, const Failure& failure) {
   const std::string& arg = failure.arg;
   if (arg.empty() || arg.size() > pattern.size()) return std::nullopt;
-  if (const std::size_t at = pattern.find(arg); at != std::string_view::npos && pattern.find(arg, at + 1) == std::string_view::npos) {
+  if (const std::size_t at = pattern.find(arg);
+      at != std::string_view::npos && pattern.find(arg, at + 1) == std::string_view::npos) {
     return Span{at, at + arg.size()};
   }
   // The first character boundary at or after byte offset i.
@@ -153,7 +153,8 @@ Located bad_perl_op(std::string_view pattern, Span span, std::string_view arg) {
   }
   const char last = arg.back();
   // RE2 ran out of pattern while still reading flags.
-  if (span.end >= pattern.size() && (arg.size() == 2 || std::string_view("imsU-").find(last) != std::string_view::npos)) {
+  if (span.end >= pattern.size() &&
+      (arg.size() == 2 || std::string_view("imsU-").find(last) != std::string_view::npos)) {
     return {span, arg.size() == 2 ? default_reason(RE2::ErrorMissingParen) : "unclosed flag group"};
   }
   if (arg.size() > 2 && (last == ')' || last == ':' || last == '-')) {
@@ -192,56 +193,43 @@ std::size_t first_bad_byte(std::string_view s) {
 }
 
 // Where the pattern goes wrong and why, from RE2's failure on it.
-Located locate(Compiler& compiler, std::string_view pattern, const Failure& failure,
-               const GroupScan& groups) {
+Located locate(Compiler& compiler, std::string_view pattern, const Failure& failure, const GroupScan& groups) {
   const Span at_end{pattern.size(), pattern.size()};
   const std::string_view reason = default_reason(failure.code);
   switch (failure.code) {
-    case RE2::ErrorMissingParen:
-      return {groups.innermost_unclosed.value_or(at_end), reason};
-    case RE2::ErrorUnexpectedParen:
-      return {groups.first_unopened.value_or(at_end), reason};
+    case RE2::ErrorMissingParen: return {groups.innermost_unclosed.value_or(at_end), reason};
+    case RE2::ErrorUnexpectedParen: return {groups.first_unopened.value_or(at_end), reason};
     case RE2::ErrorMissingBracket: {
       // The fragment runs from the '[' to the end; point at the '['.
       const std::size_t start = failure.arg.size() <= pattern.size() ? pattern.size() - failure.arg.size() : 0;
       return {Span{start, start + 1}, reason};
     }
-    case RE2::ErrorTrailingBackslash:
-      return {Span{pattern.size() - 1, pattern.size()}, reason};
+    case RE2::ErrorTrailingBackslash: return {Span{pattern.size() - 1, pattern.size()}, reason};
     case RE2::ErrorBadUTF8: {
       const std::size_t bad = first_bad_byte(pattern);
       // In a well-formed pattern RE2 says this when an escape runs into the end.
       if (bad == pattern.size()) return {at_end, "unexpected end of pattern"};
       return {Span{bad, bad + 1}, reason};
     }
-    default:
-      break;
+    default: break;
   }
   const std::optional<Span> found = locate_fragment(compiler, pattern, failure);
   if (!found) return {at_end, reason};
   const Span span = *found;
   const std::string_view arg = failure.arg;
   switch (failure.code) {
-    case RE2::ErrorBadEscape:
-      return bad_escape(span, arg);
-    case RE2::ErrorBadCharRange:
-      return bad_char_range(span, arg);
-    case RE2::ErrorRepeatSize:
-      return bad_repeat_size(span, arg);
-    case RE2::ErrorBadPerlOp:
-      return bad_perl_op(pattern, span, arg);
-    case RE2::ErrorBadNamedCapture:
-      return bad_named_capture(pattern, span, arg);
-    case RE2::ErrorRepeatOp:
-      return {after_first_repetition(span, arg), reason};
-    default:
-      return {span, reason};
+    case RE2::ErrorBadEscape: return bad_escape(span, arg);
+    case RE2::ErrorBadCharRange: return bad_char_range(span, arg);
+    case RE2::ErrorRepeatSize: return bad_repeat_size(span, arg);
+    case RE2::ErrorBadPerlOp: return bad_perl_op(pattern, span, arg);
+    case RE2::ErrorBadNamedCapture: return bad_named_capture(pattern, span, arg);
+    case RE2::ErrorRepeatOp: return {after_first_repetition(span, arg), reason};
+    default: return {span, reason};
   }
 }
 
-text::Result<void> parse_failure(Compiler& compiler, std::string_view pattern,
-                                 std::string_view compiled, const Failure& failure,
-                                 const GroupScan& groups) {
+text::Result<void> parse_failure(Compiler& compiler, std::string_view pattern, std::string_view compiled,
+                                 const Failure& failure, const GroupScan& groups) {
   const Located where = locate(compiler, compiled, failure, groups);
   return text::unexpected(syntax_failure_text(pattern, where.span, where.reason));
 }
@@ -254,8 +242,7 @@ text::Result<void> verdict(Compiler& compiler, std::string_view pattern) {
     // parsed, where the groups still open are expected.
     const std::string_view before = pattern.substr(0, groups.too_deep->start);
     const Failure early = compiler.parse(before);
-    if (early.code != RE2::NoError && early.code != RE2::ErrorMissingParen &&
-        early.code != RE2::ErrorPatternTooLarge) {
+    if (early.code != RE2::NoError && early.code != RE2::ErrorMissingParen && early.code != RE2::ErrorPatternTooLarge) {
       return parse_failure(compiler, pattern, before, early, scan_groups(before, kGateNestingLimit));
     }
     return text::unexpected(syntax_failure_text(pattern, *groups.too_deep, kNestingTooDeep));
@@ -299,7 +286,8 @@ GatePatternChecker::GatePatternChecker() : state_(std::make_unique<State>()) {}
 GatePatternChecker::~GatePatternChecker() = default;
 
 text::Result<void> GatePatternChecker::check(std::string_view pattern, const GatePatternFlags& flags) {
-  std::string key(1, static_cast<char>(flags.case_insensitive | flags.multi_line << 1 | flags.dot_matches_new_line << 2));
+  std::string key(1,
+                  static_cast<char>(flags.case_insensitive | flags.multi_line << 1 | flags.dot_matches_new_line << 2));
   key.append(pattern);
   if (auto it = state_->results.find(key); it != state_->results.end()) return it->second;
   text::Result<void> result = evaluate(pattern, flags, state_->work);

@@ -188,7 +188,8 @@ class Scanner {
         add_class_escape(class_escape_end(pos_), true);
         continue;
       }
-      if (n_ - pos_ >= 2 && p_[pos_] == '\\' && std::string_view("dDsSwW").find(p_[pos_ + 1]) != std::string_view::npos) {
+      if (n_ - pos_ >= 2 && p_[pos_] == '\\' &&
+          std::string_view("dDsSwW").find(p_[pos_ + 1]) != std::string_view::npos) {
         pos_ += 2;
         continue;
       }
@@ -252,12 +253,8 @@ class Scanner {
         set_atom(escapes);
         scan_class();
         return;
-      case '(':
-        open_group();
-        return;
-      case ')':
-        close_group();
-        return;
+      case '(': open_group(); return;
+      case ')': close_group(); return;
       case '|':
         frames_.back().alternation = true;
         frames_.back().nodes = saturating_sum(frames_.back().nodes, pending_nodes_);

@@ -157,7 +157,8 @@ text::Result<records::RecipeFiles> ensure_identity(records::RecipeFiles snapshot
   if (!manifest_file.content) return text::unexpected("Runtime manifest was not read");
   const std::string& source = *manifest_file.content;
   auto manifest = yaml::read_yaml_mapping(source, yaml::default_yaml_options());
-  if (!manifest) return text::unexpected("parsing Runtime manifest: " + yaml::yaml_error_text(manifest.error(), source));
+  if (!manifest)
+    return text::unexpected("parsing Runtime manifest: " + yaml::yaml_error_text(manifest.error(), source));
   auto paths = package_paths(manifest->as_object());
   if (!paths) return text::unexpected(paths.error());
 

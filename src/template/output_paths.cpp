@@ -22,7 +22,14 @@ namespace {
 // Characters that Windows refuses in a file name.
 bool is_forbidden_ascii(unsigned char c) {
   switch (c) {
-    case '<': case '>': case '"': case '*': case ':': case '?': case '\\': case '|': return true;
+    case '<':
+    case '>':
+    case '"':
+    case '*':
+    case ':':
+    case '?':
+    case '\\':
+    case '|': return true;
     default: return c < 0x20 || c == 0x7F;
   }
 }

@@ -100,8 +100,9 @@ text::Result<std::string> render_placeholders(std::string_view text, const Resol
     // both and are written as their plain text.
     const std::string* value_text = std::get_if<std::string>(&found->second);
     const std::string scalar = value_text ? std::string() : variable_value_text(found->second);
-    const std::size_t size =
-        !value_text ? scalar.size() : encoded ? json::json_string_size(*value_text) : value_text->size();
+    const std::size_t size = !value_text ? scalar.size()
+                             : encoded   ? json::json_string_size(*value_text)
+                                         : value_text->size();
     // Tested before the replacement is written, so memory never runs far
     // past the limit.
     if (size > budget.limit - budget.used) return text::unexpected(over_budget(budget, text));

@@ -303,24 +303,12 @@ std::string escaped_form(std::string_view s) {
     const Utf8Char ch = decode_utf8(s, pos);
     const char32_t c = ch.code_point;
     switch (c) {
-      case U'"':
-        out += "\\\"";
-        break;
-      case U'\\':
-        out += "\\\\";
-        break;
-      case U'\t':
-        out += "\\t";
-        break;
-      case U'\r':
-        out += "\\r";
-        break;
-      case U'\n':
-        out += "\\n";
-        break;
-      case U'\0':
-        out += "\\0";
-        break;
+      case U'"': out += "\\\""; break;
+      case U'\\': out += "\\\\"; break;
+      case U'\t': out += "\\t"; break;
+      case U'\r': out += "\\r"; break;
+      case U'\n': out += "\\n"; break;
+      case U'\0': out += "\\0"; break;
       default:
         if (!ch.valid) {
           // A byte that is not UTF-8 shows as the replacement character, so

@@ -19,12 +19,12 @@
 namespace url {
 namespace {
 
-constexpr std::uint32_t kOptions = UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII |
-                                   UIDNA_NONTRANSITIONAL_TO_UNICODE;
+constexpr std::uint32_t kOptions =
+    UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_NONTRANSITIONAL_TO_UNICODE;
 
 constexpr std::uint32_t kIgnoredErrors = UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN |
-                                         UIDNA_ERROR_HYPHEN_3_4 | UIDNA_ERROR_EMPTY_LABEL |
-                                         UIDNA_ERROR_LABEL_TOO_LONG | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG;
+                                         UIDNA_ERROR_HYPHEN_3_4 | UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG |
+                                         UIDNA_ERROR_DOMAIN_NAME_TOO_LONG;
 
 constexpr std::size_t kMaxDomainBytes = 16 * 1024;
 
@@ -49,8 +49,8 @@ std::optional<std::string> uts46_to_ascii(std::string_view domain) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     UErrorCode status = U_ZERO_ERROR;
     UIDNAInfo info = UIDNA_INFO_INITIALIZER;
-    int32_t written = uidna_nameToASCII_UTF8(idna, domain.data(), length, out.data(),
-                                             static_cast<int32_t>(out.size()), &info, &status);
+    int32_t written = uidna_nameToASCII_UTF8(idna, domain.data(), length, out.data(), static_cast<int32_t>(out.size()),
+                                             &info, &status);
     if (status == U_BUFFER_OVERFLOW_ERROR && attempt == 0 && written > 0) {
       out.assign(static_cast<std::size_t>(written), '\0');
       continue;

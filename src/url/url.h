@@ -20,9 +20,9 @@ enum class HostKind : std::uint8_t { none, empty, domain, ipv4, ipv6, opaque };
 
 struct Host {
   HostKind kind = HostKind::none;
-  std::string serialized;                 // as the standard serializes it ("[::1]" for IPv6)
-  std::uint32_t ipv4 = 0;                 // kind ipv4
-  std::array<std::uint8_t, 16> ipv6{};    // kind ipv6, network order
+  std::string serialized;               // as the standard serializes it ("[::1]" for IPv6)
+  std::uint32_t ipv4 = 0;               // kind ipv4
+  std::array<std::uint8_t, 16> ipv6{};  // kind ipv6, network order
 };
 
 struct Url {
@@ -30,9 +30,9 @@ struct Url {
   std::string username;
   std::string password;
   Host host;
-  std::optional<std::uint16_t> port;  // absent when none or the scheme's default
-  std::string path;                   // serialized path
-  bool opaque_path = false;           // path is one opaque text ("mailto:x"), not segments
+  std::optional<std::uint16_t> port;    // absent when none or the scheme's default
+  std::string path;                     // serialized path
+  bool opaque_path = false;             // path is one opaque text ("mailto:x"), not segments
   std::optional<std::string> query;     // without '?'; absent differs from empty
   std::optional<std::string> fragment;  // without '#'
   bool is_special() const;

@@ -119,9 +119,7 @@ bool Composer::compose(std::size_t& i, std::uint64_t depth, std::uint64_t replay
       std::size_t j = e.target;
       return compose(j, depth, inner, out);
     }
-    case EventKind::scalar:
-      ++i;
-      return scalar(e, out);
+    case EventKind::scalar: ++i; return scalar(e, out);
     case EventKind::sequence_start: {
       if (depth + 1 > opt_.nesting_depth_limit) {
         return fail(msg::budget_breached(msg::kNestingDepth, opt_.nesting_depth_limit, depth + 1), e.pos.mark());
@@ -144,8 +142,7 @@ bool Composer::compose(std::size_t& i, std::uint64_t depth, std::uint64_t replay
       }
       if (e.tag == tags::kInclude) return fail(std::string(msg::kIncludeForm), e.pos.mark());
       return mapping(i, depth + 1, replay_depth, out);
-    default:
-      break;
+    default: break;
   }
   return fail(std::string(msg::kUnexpectedEvent), e.pos.mark());
 }
@@ -234,8 +231,7 @@ bool Composer::finish_mapping(Node& out, std::vector<std::pair<std::size_t, Node
     }
     if (earlier == k) continue;
     switch (opt_.duplicate_key_rule) {
-      case DuplicateKeyRule::refuse:
-        return fail(msg::duplicate_key(key.text), key.mark);
+      case DuplicateKeyRule::refuse: return fail(msg::duplicate_key(key.text), key.mark);
       case DuplicateKeyRule::keep_first:
         if (drop.empty()) drop.assign(entries.size(), false);
         drop[k] = true;

@@ -38,8 +38,8 @@ struct Event {
   bool flow = false;             // flow style of a collection
   Pos pos;
   std::string_view anchor;
-  std::string_view tag;    // resolved: "tag:yaml.org,2002:str", "!local", "!" for the non-specific tag
-  std::string_view value;  // scalar text, or the alias name
+  std::string_view tag;      // resolved: "tag:yaml.org,2002:str", "!local", "!" for the non-specific tag
+  std::string_view value;    // scalar text, or the alias name
   std::uint32_t target = 0;  // alias: index of the anchored event
 };
 

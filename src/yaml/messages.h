@@ -21,7 +21,8 @@ inline constexpr std::string_view kIncludeScalar = "No include resolver set for 
 inline constexpr std::string_view kIncludeForm = "!include currently only supports the scalar form: !include <path>";
 inline constexpr std::string_view kUnknownAnchor = "while parsing node, found unknown anchor";
 inline constexpr std::string_view kNullAsText =
-    "invalid type: null, expected a string (a null cannot be read as text; declare the field optional to accept a null)";
+    "invalid type: null, expected a string (a null cannot be read as text; declare the field optional to accept a "
+    "null)";
 inline constexpr std::string_view kUnexpectedEvent = "unexpected event";
 // What invalid_type() below says was expected, for the untyped reader.
 inline constexpr std::string_view kExpectedString = "a string";
@@ -61,7 +62,8 @@ inline constexpr std::string_view kPlainDashFlow = "plain scalar cannot start wi
 inline constexpr std::string_view kHandleNotDeclared = "the handle wasn't declared";
 inline constexpr std::string_view kBlockCollectionDash =
     "while parsing a block collection, did not find expected '-' indicator";
-inline constexpr std::string_view kFlowMappingSeparator = "while parsing a flow mapping, did not find expected ',' or '}'";
+inline constexpr std::string_view kFlowMappingSeparator =
+    "while parsing a flow mapping, did not find expected ',' or '}'";
 inline constexpr std::string_view kFlowSequenceSeparator = "while parsing a flow sequence, expected ',' or ']'";
 inline constexpr std::string_view kTagDirectiveBang = "while parsing a tag directive, did not find expected '!'";
 inline constexpr std::string_view kYamlDirectiveDigit =
@@ -106,7 +108,8 @@ inline constexpr std::string_view kBlockMappingKey = "while parsing a block mapp
 inline constexpr std::string_view kNodeContent = "while parsing a node, did not find expected node content";
 inline constexpr std::string_view kEscapeLowSurrogateHex =
     "while parsing a quoted scalar, did not find expected hexadecimal number for low surrogate";
-inline constexpr std::string_view kEscapeHex = "while parsing a quoted scalar, did not find expected hexadecimal number";
+inline constexpr std::string_view kEscapeHex =
+    "while parsing a quoted scalar, did not find expected hexadecimal number";
 inline constexpr std::string_view kEscapeHighSurrogate =
     "while parsing a quoted scalar, found high surrogate without following low surrogate";
 inline constexpr std::string_view kEscapeInvalidCode =
@@ -119,7 +122,8 @@ inline constexpr std::string_view kTagLeadingByte = "while parsing a tag, found 
 inline constexpr std::string_view kTagTrailingByte = "while parsing a tag, found an incorrect trailing UTF-8 byte";
 inline constexpr std::string_view kTagInvalidCodepoint = "while parsing a tag, found an invalid UTF-8 codepoint";
 inline constexpr std::string_view kTagInvalidEscape = "while parsing a tag, found an invalid escape sequence";
-inline constexpr std::string_view kTagDirectiveSpace = "while scanning TAG, did not find expected whitespace or line break";
+inline constexpr std::string_view kTagDirectiveSpace =
+    "while scanning TAG, did not find expected whitespace or line break";
 inline constexpr std::string_view kYamlDirectiveVersion =
     "while scanning a YAML directive, did not find expected version number";
 inline constexpr std::string_view kYamlDirectiveLong =
@@ -129,7 +133,8 @@ inline constexpr std::string_view kBlockScalarHeader =
 inline constexpr std::string_view kBlockScalarZero =
     "while scanning a block scalar, found an indentation indicator equal to 0";
 inline constexpr std::string_view kDirectiveName = "while scanning a directive, could not find expected directive name";
-inline constexpr std::string_view kDirectiveEnd = "while scanning a directive, did not find expected comment or line break";
+inline constexpr std::string_view kDirectiveEnd =
+    "while scanning a directive, did not find expected comment or line break";
 inline constexpr std::string_view kDirectiveNameChar =
     "while scanning a directive, found unexpected non-alphabetical character";
 inline constexpr std::string_view kPlainTab = "while scanning a plain scalar, found a tab";

@@ -31,9 +31,9 @@ enum class ScalarStyle : std::uint8_t { plain, single_quoted, double_quoted, lit
 struct Node {
   NodeKind kind = NodeKind::scalar;
   ScalarStyle style = ScalarStyle::plain;
-  std::string tag;   // resolved tag, e.g. "tag:yaml.org,2002:str"; empty when none was given
-  std::string text;  // scalar content after quoting, escapes, folding (and !!binary decoding)
-  Mark mark;         // where the node starts
+  std::string tag;                             // resolved tag, e.g. "tag:yaml.org,2002:str"; empty when none was given
+  std::string text;                            // scalar content after quoting, escapes, folding (and !!binary decoding)
+  Mark mark;                                   // where the node starts
   std::vector<Node> items;                     // sequence
   std::vector<std::pair<Node, Node>> entries;  // mapping, in document order, merges applied
   // A collection that the reader was asked to give as a value and built

@@ -138,7 +138,7 @@ class Parser {
   State state_ = State::stream_start;
   std::vector<std::uint8_t>& states_;  // the states to return to, innermost last
   std::uint64_t depth_ = 0;
-  bool key_node_ = false;             // the event being emitted is a mapping key
+  bool key_node_ = false;              // the event being emitted is a mapping key
   bool in_key_position_flag_ = false;  // the node about to be parsed is a mapping key
   bool implicit_start_allowed_ = true;
 
@@ -193,8 +193,7 @@ bool Parser::emit(Event e) {
       last_alias_ = e.pos;
       break;
     }
-    default:
-      break;
+    default: break;
   }
   if (!e.anchor.empty()) {
     if (++anchor_count_ > opt_.anchor_limit) {
@@ -213,8 +212,8 @@ text::Result<void, Error> Parser::run() {
   }
   if (opt_.alias_ratio_check && alias_count_ >= opt_.alias_ratio_threshold &&
       alias_count_ > opt_.alias_ratio_factor * anchor_count_) {
-    return text::unexpected(Error{msg::alias_ratio_breached(opt_.alias_ratio_factor, alias_count_, anchor_count_),
-                                  last_alias_.mark()});
+    return text::unexpected(
+        Error{msg::alias_ratio_breached(opt_.alias_ratio_factor, alias_count_, anchor_count_), last_alias_.mark()});
   }
   return {};
 }
@@ -295,8 +294,8 @@ bool Parser::parse_document_start(bool implicit) {
     state_ = State::end;
     return emit(e);
   }
-  bool directive = t->kind == Tok::version_directive || t->kind == Tok::tag_directive ||
-                   t->kind == Tok::reserved_directive;
+  bool directive =
+      t->kind == Tok::version_directive || t->kind == Tok::tag_directive || t->kind == Tok::reserved_directive;
   if (!directive && t->kind != Tok::document_start) {
     if (!implicit && !implicit_start_allowed_) return fail(msg::kExpectedDocumentStart, t->pos);
     clear_tag_directives();
@@ -329,12 +328,8 @@ bool Parser::parse_document_content() {
     case Tok::reserved_directive:
     case Tok::document_start:
     case Tok::document_end:
-    case Tok::stream_end:
-      pop_state();
-      return empty_scalar(t->pos);
-    default:
-      in_key_position_flag_ = false;
-      return parse_node(true, false);
+    case Tok::stream_end: pop_state(); return empty_scalar(t->pos);
+    default: in_key_position_flag_ = false; return parse_node(true, false);
   }
 }
 
@@ -347,8 +342,7 @@ bool Parser::parse_document_end() {
   if (t->kind == Tok::document_end) {
     e.explicit_marker = true;
     skip();
-  } else if (t->kind == Tok::version_directive || t->kind == Tok::tag_directive ||
-             t->kind == Tok::reserved_directive) {
+  } else if (t->kind == Tok::version_directive || t->kind == Tok::tag_directive || t->kind == Tok::reserved_directive) {
     return fail(msg::kDirectiveNeedsDocumentEnd, t->pos);
   }
   implicit_start_allowed_ = e.explicit_marker;
@@ -413,27 +407,21 @@ bool Parser::eof_in_flow(const Token& t) {
   switch (state_) {
     case State::flow_sequence_entry_mapping_key:
     case State::flow_sequence_entry_mapping_value:
-    case State::flow_sequence_entry_mapping_end:
-      return fail(msg::kEofImplicitFlowMapping, t.pos);
-    default:
-      break;
+    case State::flow_sequence_entry_mapping_end: return fail(msg::kEofImplicitFlowMapping, t.pos);
+    default: break;
   }
   for (auto it = states_.rbegin(); it != states_.rend(); ++it) {
     switch (static_cast<State>(*it)) {
       case State::flow_sequence_entry:
-      case State::flow_sequence_first_entry:
-        return fail(msg::kEofFlowSequence, t.pos);
+      case State::flow_sequence_first_entry: return fail(msg::kEofFlowSequence, t.pos);
       case State::flow_sequence_entry_mapping_key:
       case State::flow_sequence_entry_mapping_value:
-      case State::flow_sequence_entry_mapping_end:
-        return fail(msg::kEofImplicitFlowMapping, t.pos);
+      case State::flow_sequence_entry_mapping_end: return fail(msg::kEofImplicitFlowMapping, t.pos);
       case State::flow_mapping_key:
       case State::flow_mapping_first_key:
       case State::flow_mapping_value:
-      case State::flow_mapping_empty_value:
-        return fail(msg::kEofFlowMapping, t.pos);
-      default:
-        break;
+      case State::flow_mapping_empty_value: return fail(msg::kEofFlowMapping, t.pos);
+      default: break;
     }
   }
   return fail(msg::kUnexpectedEof, t.pos);
@@ -510,8 +498,7 @@ bool Parser::parse_node(bool block, bool indentless_sequence) {
       e.kind = EventKind::mapping_start;
       state_ = State::block_mapping_first_key;
       return emit(e);
-    default:
-      break;
+    default: break;
   }
   if (has_props) {
     e.kind = EventKind::scalar;
@@ -764,8 +751,7 @@ text::Result<void, Error> parse_events(std::string_view input, const YamlParseOp
   return parse_into(input, options, stream, states, nullptr);
 }
 
-text::Result<void, Error> parse_events(std::string_view input, const YamlParseOptions& options,
-                                       ParseScratch& scratch) {
+text::Result<void, Error> parse_events(std::string_view input, const YamlParseOptions& options, ParseScratch& scratch) {
   EventStream& stream = scratch.stream;
   stream.events.clear();
   stream.arena.clear();

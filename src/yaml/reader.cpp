@@ -19,8 +19,8 @@ namespace {
 
 // Parses the text; then the quick road to a value, or the road through nodes
 // when the quick one gives up. `mapping` asks for a mapping root.
-text::Result<json::JsonValue, Error> read_value(std::string_view input, const YamlParseOptions& options,
-                                                bool mapping, detail::ParseScratch& scratch) {
+text::Result<json::JsonValue, Error> read_value(std::string_view input, const YamlParseOptions& options, bool mapping,
+                                                detail::ParseScratch& scratch) {
   std::optional<YamlParseOptions> lifted;
   const YamlParseOptions& opt = detail::applied_options(options, lifted);
   if (auto r = detail::parse_events(input, opt, scratch); !r) return text::unexpected(r.error());

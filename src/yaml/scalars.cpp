@@ -186,7 +186,11 @@ ScalarValue classify_scalar_text(std::string_view s, ScalarStyle style, std::str
   // number (0x.., .inf, +1, digits) can start with.
   if (!s.empty() && text::is_ascii_letter(s[0])) {
     switch (s[0] | 0x20) {
-      case 'y': case 'n': case 'o': case 't': case 'f': break;
+      case 'y':
+      case 'n':
+      case 'o':
+      case 't':
+      case 'f': break;
       default: return v;
     }
   }
@@ -228,9 +232,9 @@ ScalarValue classify_scalar_text(std::string_view s, ScalarStyle style, std::str
     v.kind = ScalarKind::floating;
     v.non_finite = true;
     bool nan = iequals(body, ".nan");
-    v.floating = nan ? std::numeric_limits<double>::quiet_NaN()
-                     : (s[0] == '-' ? -std::numeric_limits<double>::infinity()
-                                    : std::numeric_limits<double>::infinity());
+    v.floating =
+        nan ? std::numeric_limits<double>::quiet_NaN()
+            : (s[0] == '-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity());
     return v;
   }
   double d = 0.0;

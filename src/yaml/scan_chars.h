@@ -5,19 +5,33 @@
 
 namespace yaml::detail {
 
-inline bool is_word_char(char c) {
-  return text::is_ascii_letter(c) || text::is_ascii_digit(c) || c == '-' || c == '_';
-}
+inline bool is_word_char(char c) { return text::is_ascii_letter(c) || text::is_ascii_digit(c) || c == '-' || c == '_'; }
 
 // ns-uri-char without '%' (escapes are handled by the caller).
 inline bool is_uri_char(char c) {
   if (is_word_char(c)) return true;
   switch (c) {
-    case '#': case ';': case '/': case '?': case ':': case '@': case '&': case '=': case '+': case '$':
-    case ',': case '.': case '!': case '~': case '*': case '\'': case '(': case ')': case '[': case ']':
-      return true;
-    default:
-      return false;
+    case '#':
+    case ';':
+    case '/':
+    case '?':
+    case ':':
+    case '@':
+    case '&':
+    case '=':
+    case '+':
+    case '$':
+    case ',':
+    case '.':
+    case '!':
+    case '~':
+    case '*':
+    case '\'':
+    case '(':
+    case ')':
+    case '[':
+    case ']': return true;
+    default: return false;
   }
 }
 

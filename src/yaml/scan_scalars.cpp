@@ -153,7 +153,8 @@ bool Scanner::scan_escape(std::string& out) {
     case '0': out += '\0'; break;
     case 'a': out += '\x07'; break;
     case 'b': out += '\x08'; break;
-    case 't': case '\t': out += '\t'; break;
+    case 't':
+    case '\t': out += '\t'; break;
     case 'n': out += '\n'; break;
     case 'v': out += '\x0B'; break;
     case 'f': out += '\x0C'; break;
@@ -170,8 +171,7 @@ bool Scanner::scan_escape(std::string& out) {
     case 'x': hex_digits = 2; break;
     case 'u': hex_digits = 4; break;
     case 'U': hex_digits = 8; break;
-    default:
-      return fail(msg::kEscapeUnknown, start);
+    default: return fail(msg::kEscapeUnknown, start);
   }
   pos_ += 2;
   col_ += 2;
@@ -445,8 +445,10 @@ bool Scanner::fetch_plain() {
     }
   }
   t.a = built ? arena_.store(out) : in_.substr(start, end - start);
-  if (ended_with_break) simple_key_allowed_ = true;
-  else simple_key_allowed_ = false;
+  if (ended_with_break)
+    simple_key_allowed_ = true;
+  else
+    simple_key_allowed_ = false;
   push(t);
   return true;
 }

@@ -241,8 +241,7 @@ bool Scanner::scan_comment() {
   std::size_t n = pos_ - from;
   comment_bytes_ += n;
   if (comment_bytes_ > opt_.comment_byte_limit) {
-    return fail(budget_breached("comment_byte_limit", opt_.comment_byte_limit, comment_bytes_, "comment bytes"),
-                start);
+    return fail(budget_breached("comment_byte_limit", opt_.comment_byte_limit, comment_bytes_, "comment bytes"), start);
   }
   return true;
 }
@@ -374,8 +373,10 @@ bool Scanner::fetch_next_token() {
       break;
     case '\'': return fetch_quoted(true);
     case '"': return fetch_quoted(false);
-    case '#': case '%': case '@': case '`':
-      break;
+    case '#':
+    case '%':
+    case '@':
+    case '`': break;
     default:
       if (c == '\xEF' && at(1) == '\xBB' && at(2) == '\xBF') return fail_here(msg::kBomInDocument);
       in_document_ = true;

@@ -208,9 +208,9 @@ class Scanner {
   std::vector<Token>& queue_ = storage_.queue;
   std::size_t head_ = 0;
   std::size_t tokens_parsed_ = 0;
-  std::size_t tokens_scanned_ = 0;  // calls of fetch_next_token
+  std::size_t tokens_scanned_ = 0;                              // calls of fetch_next_token
   std::size_t keys_checked_at_ = static_cast<std::size_t>(-1);  // tokens_scanned_ at the last stale check
-  bool head_ready_ = false;  // peek() settled queue_[head_]
+  bool head_ready_ = false;                                     // peek() settled queue_[head_]
   bool stream_start_produced_ = false;
   bool stream_end_produced_ = false;
   bool failed_ = false;
@@ -220,8 +220,8 @@ class Scanner {
   bool simple_key_allowed_ = false;
   std::vector<SimpleKey>& simple_keys_ = storage_.simple_keys;
   std::vector<char>& brackets_ = storage_.brackets;  // open flow brackets, innermost last
-  bool adjacent_value_ = false;  // last token ends a JSON-like node
-  bool token_after_tab_ = false;  // a tab separates the token being scanned from what precedes it
+  bool adjacent_value_ = false;                      // last token ends a JSON-like node
+  bool token_after_tab_ = false;                     // a tab separates the token being scanned from what precedes it
   Tok last_kind_ = Tok::stream_start;
   bool in_document_ = false;  // content or "---" seen since the last "..."
 

@@ -44,8 +44,7 @@ std::string describe_node(const Node& node, const YamlParseOptions& options) {
     case ScalarKind::unsigned_integer: return "integer `" + std::to_string(v.unsigned_integer) + "`";
     case ScalarKind::signed_integer: return "integer `" + std::to_string(v.signed_integer) + "`";
     case ScalarKind::floating: return "floating point `" + format_double(v.floating) + "`";
-    case ScalarKind::text:
-      return "string " + text::escaped_form(node.text);
+    case ScalarKind::text: return "string " + text::escaped_form(node.text);
   }
   return {};
 }

@@ -30,9 +30,7 @@ class ValueComposer {
   const ReplayState& state() const { return state_; }
 
  private:
-  bool count(std::uint64_t replay_depth) {
-    return replay_depth == 0 || ++state_.replayed <= opt_.replayed_event_limit;
-  }
+  bool count(std::uint64_t replay_depth) { return replay_depth == 0 || ++state_.replayed <= opt_.replayed_event_limit; }
   // What a replay copies, counted before it is copied.
   bool count_bytes(const Event& e, std::uint64_t replay_depth) { return replay_depth == 0 || state_.budget.count(e); }
   bool enter_alias(std::uint64_t replay_depth) const {
@@ -82,9 +80,7 @@ bool ValueComposer::value(std::size_t& i, std::uint64_t depth, std::uint64_t rep
       std::size_t j = e.target;
       return value(j, depth, replay_depth + 1, out);
     }
-    case EventKind::scalar:
-      ++i;
-      return scalar(e, out);
+    case EventKind::scalar: ++i; return scalar(e, out);
     case EventKind::sequence_start: {
       if (depth + 1 > opt_.nesting_depth_limit || e.tag == tags::kInclude) return false;
       json::JsonArray array;
@@ -100,8 +96,7 @@ bool ValueComposer::value(std::size_t& i, std::uint64_t depth, std::uint64_t rep
     case EventKind::mapping_start:
       if (depth + 1 > opt_.nesting_depth_limit || e.tag == tags::kInclude) return false;
       return mapping(i, depth + 1, replay_depth, out);
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -50,11 +50,26 @@ bool needs_escape(char32_t c) {
 
 bool is_indicator(char c) {
   switch (c) {
-    case '-': case '?': case ':': case ',': case '[': case ']': case '{': case '}': case '#': case '&':
-    case '*': case '!': case '|': case '>': case '\'': case '"': case '%': case '@': case '`':
-      return true;
-    default:
-      return false;
+    case '-':
+    case '?':
+    case ':':
+    case ',':
+    case '[':
+    case ']':
+    case '{':
+    case '}':
+    case '#':
+    case '&':
+    case '*':
+    case '!':
+    case '|':
+    case '>':
+    case '\'':
+    case '"':
+    case '%':
+    case '@':
+    case '`': return true;
+    default: return false;
   }
 }
 
@@ -137,9 +152,7 @@ bool is_number_elsewhere(std::string_view s) {
     std::string_view body = r.substr(2);
     if (r[1] == 'b') return only(body, [](char c) { return c == '0' || c == '1' || c == '_'; });
     if (r[1] == 'o') return only(body, [](char c) { return (c >= '0' && c <= '7') || c == '_'; });
-    return only(body, [](char c) {
-      return text::is_ascii_hex(c) || c == '_';
-    });
+    return only(body, [](char c) { return text::is_ascii_hex(c) || c == '_'; });
   }
   // An unsigned scalar must start with a digit: readers pick resolvers by the
   // first character, and none is listed under '_'.

@@ -89,8 +89,8 @@ TEST(ModelReference, Rows) {
     bool ok;
   };
   const Row rows[] = {
-      {"openrouter/x", true}, {"a/b c:d", true},   {"a/b/c", true},     {"a/", false},      {"/a", false},
-      {"ab", false},          {"a b/x", false},    {"a:b/x", false},    {"a\u00a0b/x", false}, {"\xff/x", true},
+      {"openrouter/x", true}, {"a/b c:d", true}, {"a/b/c", true},  {"a/", false},         {"/a", false},
+      {"ab", false},          {"a b/x", false},  {"a:b/x", false}, {"a\u00a0b/x", false}, {"\xff/x", true},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
@@ -102,9 +102,10 @@ TEST(CollectSkillFiles, StopsAtTheFirstSkillFileOfABranch) {
   records::RecipeFiles snapshot;
   // A SKILL.md that is also a directory is a skill file; a directory of
   // that name alone is walked like any other.
-  snapshot.files = {{"s/SKILL.md", ""},   {"t/a/SKILL.md", ""},          {"t/a/b/SKILL.md", ""},
-                    {"t/c/d/SKILL.md", ""}, {"t/c/x.md", ""},              {"u/SKILL.md", ""},
-                    {"u/SKILL.md/v/SKILL.md", ""}, {"w/SKILL.md/x/SKILL.md", ""}, {"w//y/SKILL.md", ""}};
+  snapshot.files = {
+      {"s/SKILL.md", ""},   {"t/a/SKILL.md", ""}, {"t/a/b/SKILL.md", ""},        {"t/c/d/SKILL.md", ""},
+      {"t/c/x.md", ""},     {"u/SKILL.md", ""},   {"u/SKILL.md/v/SKILL.md", ""}, {"w/SKILL.md/x/SKILL.md", ""},
+      {"w//y/SKILL.md", ""}};
   CheckContext ctx = build_check_context(snapshot);
   std::set<std::string> found;
   for (const char* dir : {"t", "s", "u", "w", "missing", "s/SKILL.md"}) collect_skill_files(dir, ctx, found);

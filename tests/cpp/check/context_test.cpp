@@ -39,8 +39,8 @@ TEST(AncestorDirectories, Rows) {
 
 TEST(BuildCheckContext, NormalizesMergesAndCollectsDirectories) {
   records::RecipeFiles snapshot;
-  snapshot.files = {{" ./agents/a.yaml", "first"}, {"agents\\a.yaml", "second"}, {"./", "ignored"},
-                    {"x/y/z.yaml", std::nullopt}};
+  snapshot.files = {
+      {" ./agents/a.yaml", "first"}, {"agents\\a.yaml", "second"}, {"./", "ignored"}, {"x/y/z.yaml", std::nullopt}};
   snapshot.directories = {"d/e", "/", "./d/"};
   CheckContext ctx = build_check_context(snapshot);
   ASSERT_EQ(ctx.files.size(), 2u);
@@ -75,8 +75,8 @@ TEST(BuildCheckContext, DirectoriesStayReadableAfterTheContextMoves) {
 
 TEST(FilesInDirectory, OnlyDirectChildrenInOrder) {
   records::RecipeFiles snapshot;
-  snapshot.files = {{"agents/b.yaml", ""}, {"agents/a.yml", ""}, {"agents/sub/c.yaml", ""},
-                    {"agents-x/d.yaml", ""}, {"agentsz", ""}, {"agents.yaml", ""}};
+  snapshot.files = {{"agents/b.yaml", ""},   {"agents/a.yml", ""}, {"agents/sub/c.yaml", ""},
+                    {"agents-x/d.yaml", ""}, {"agentsz", ""},      {"agents.yaml", ""}};
   CheckContext ctx = build_check_context(snapshot);
   EXPECT_EQ(files_in_directory(ctx, "agents"), (std::vector<std::string>{"agents/a.yml", "agents/b.yaml"}));
   EXPECT_TRUE(files_in_directory(ctx, "none").empty());
@@ -88,9 +88,8 @@ TEST(HasYamlExtension, Rows) {
     bool yaml;
   };
   const Row rows[] = {
-      {"agents/a.yaml", true}, {"x.tar.yml", true},   {".hidden.yaml", true}, {".yaml", false},
-      {"a/.yml", false},       {"x.yaml.bak", false}, {"x.", false},          {"A.YAML", false},
-      {"a.yaml/b", false},     {"dir.d/file", false},
+      {"agents/a.yaml", true}, {"x.tar.yml", true}, {".hidden.yaml", true}, {".yaml", false},    {"a/.yml", false},
+      {"x.yaml.bak", false},   {"x.", false},       {"A.YAML", false},      {"a.yaml/b", false}, {"dir.d/file", false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.path);

@@ -28,8 +28,14 @@ TEST(GlobMatchSegment, Rows) {
       {"a*c", "abbbc", true},
       {"a*c", "abcb", false},
       {"a?c", "abc", true},
-      {"a?c", "a\xc3\xa9" "c", false},  // one '?' is one byte, not one character
-      {"a??c", "a\xc3\xa9" "c", true},
+      {"a?c",
+       "a\xc3\xa9"
+       "c",
+       false},  // one '?' is one byte, not one character
+      {"a??c",
+       "a\xc3\xa9"
+       "c",
+       true},
       {"*.yaml", "a.yaml", true},
       {"*.yaml", "a.yml", false},
       {"A*", "abc", false},
@@ -96,7 +102,7 @@ TEST(GlobMatchSegment, LongPiecesAndRepeats) {
       {"*" + as + "b*", "x" + as + "*" + as + "b", true},
       {"?*" + as, "*" + as, true},
       {"*" + as + "*b", "*" + as + "*b", true},  // each '*' matches the segment's plainly
-      {"*" + as, "*b" + as, false},  // so it is no wildcard to go back to
+      {"*" + as, "*b" + as, false},              // so it is no wildcard to go back to
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.pattern.substr(0, 20) + " ~ " + row.segment.substr(0, 20));
@@ -158,8 +164,8 @@ TEST(GlobMatchSegmentsDeathTest, ManyDoubleStarsEndWithinBounds) {
   std::string path;
   for (int i = 0; i < 2000; ++i) path += "a/";
   path += "y";
-  EXPECT_EXIT(match_nothing_within_bounds(split_segments(pattern), split_segments(path)),
-              ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(match_nothing_within_bounds(split_segments(pattern), split_segments(path)), ::testing::ExitedWithCode(0),
+              "");
 }
 
 TEST(ValidateResourcePattern, Rows) {
@@ -218,8 +224,8 @@ TEST(ExpandResourcePattern, Rows) {
 // either end and in runs.
 TEST(ExpandResourcePattern, AgreesWithMatchingEveryPath) {
   static const std::vector<std::string> kNames = {"a", "ab", "a-", "b", "", "a*", "x.yaml", "ax.yaml"};
-  static const std::vector<std::string> kPatternSegments = {"**", "*", "a*", "*b", "?", "a", "*.yaml", "*a*", "",
-                                                           "a?", "**"};
+  static const std::vector<std::string> kPatternSegments = {"**",     "*",   "a*", "*b", "?", "a",
+                                                            "*.yaml", "*a*", "",   "a?", "**"};
   std::mt19937 rng(11);
   for (int round = 0; round < 300; ++round) {
     records::RecipeFiles snapshot;
@@ -255,8 +261,8 @@ TEST(ExpandResourcePattern, AgreesWithMatchingEveryPath) {
 }
 
 TEST(PnpmPackageManager, Rows) {
-  for (const char* ok : {"pnpm@9.12.0", "pnpm@9.12.0+sha512.abc", "pnpm@10.0.0-rc.1", "pnpm@09.01.00",
-                         "pnpm@1.2.3-x+y.z"}) {
+  for (const char* ok :
+       {"pnpm@9.12.0", "pnpm@9.12.0+sha512.abc", "pnpm@10.0.0-rc.1", "pnpm@09.01.00", "pnpm@1.2.3-x+y.z"}) {
     SCOPED_TRACE(ok);
     EXPECT_TRUE(is_pnpm_package_manager(ok));
   }
@@ -283,9 +289,15 @@ TEST(NormalizeServerId, Rows) {
       {"!!!", "mcp"},
       {"\xc3\xa9\xc3\xa8", "mcp"},
       {"", "mcp"},
-      {"\xe2\x84\xaa" "ey", "key"},        // KELVIN SIGN lowers to k
-      {"\xc4\xb0" "D", "i-d"},             // U+0130 lowers to i and a combining dot
-      {"a\xc3\xa9\xc3\xa8" "b", "a-b"},    // one run of non-ASCII characters, one '-'
+      {"\xe2\x84\xaa"
+       "ey",
+       "key"},  // KELVIN SIGN lowers to k
+      {"\xc4\xb0"
+       "D",
+       "i-d"},  // U+0130 lowers to i and a combining dot
+      {"a\xc3\xa9\xc3\xa8"
+       "b",
+       "a-b"},  // one run of non-ASCII characters, one '-'
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.id);

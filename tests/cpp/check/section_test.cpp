@@ -78,7 +78,8 @@ TEST(ResolveExtensionModules, Rows) {
       {{"ext/a.ts", "ext/README.md", "ext/tool/index.js", "ext/tool/index.ts", "ext/tool/util.ts", "ext/x/y/index.ts"},
        "ext",
        {"ext/a.ts", "ext/tool/index.ts"}},
-      {{"ext/a.jsx", "ext/b.mjs", "ext/c.cjs", "ext/d.tsx", "ext/.ts", "ext/e.TS"}, "ext",
+      {{"ext/a.jsx", "ext/b.mjs", "ext/c.cjs", "ext/d.tsx", "ext/.ts", "ext/e.TS"},
+       "ext",
        {"ext/a.jsx", "ext/b.mjs", "ext/c.cjs", "ext/d.tsx"}},
       // Names just before and after a child directory's files in byte order.
       {{"ext/tool/index.ts", "ext/tool/zz.ts", "ext/tool0.ts", "ext/tool.ts", "ext/tool-a.js", "ext/toolz.js",

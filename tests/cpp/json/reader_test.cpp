@@ -95,8 +95,8 @@ TEST(JsonReader, DoublesAreCorrectlyRounded) {
   };
   const DoubleRow rows[] = {
       {"0.1", 0.1},
-      {"9007199254740993.0", 9007199254740992.0},         // a tie, to even
-      {"9007199254740993.0000001", 9007199254740994.0},   // just past the tie
+      {"9007199254740993.0", 9007199254740992.0},        // a tie, to even
+      {"9007199254740993.0000001", 9007199254740994.0},  // just past the tie
       {"2.2250738585072011e-308", 2.2250738585072011e-308},
       {"4.9406564584124654e-324", 4.9406564584124654e-324},
       {"1.7976931348623157e308", 1.7976931348623157e308},
@@ -259,9 +259,9 @@ TEST(JsonReader, LongStringsAcrossBlockBoundaries) {
     auto r = json::read_json_value(std::string("\"") + body + "\"");
     ASSERT_TRUE(r.has_value()) << pad;
     EXPECT_EQ(r->as_string(), std::string(pad, 'a') + "\n\xC3\xA9" + std::string(pad, 'b'));
-    EXPECT_EQ(outcome(std::string("\"") + std::string(pad, 'a') + "\x1F\""),
-              "control character (\\u0000-\\u001F) found while parsing a string at line 1 column " +
-                  std::to_string(pad + 2));
+    EXPECT_EQ(
+        outcome(std::string("\"") + std::string(pad, 'a') + "\x1F\""),
+        "control character (\\u0000-\\u001F) found while parsing a string at line 1 column " + std::to_string(pad + 2));
   }
 }
 

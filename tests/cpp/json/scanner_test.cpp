@@ -70,7 +70,8 @@ TEST(JsonScanner, TypedReadsDescribeTheValueFound) {
       {"  []", "invalid type: sequence, expected a map at line 1 column 2"},
       {"\"a\\\"b\\n\\u0001\"", "invalid type: string \"a\\\"b\\n\\u{1}\", expected a map at line 1 column 14"},
       // Combining and invisible characters show escaped, others as they are.
-      {"\"e\\u0301\\u200b\u00e9\"", "invalid type: string \"e\\u{301}\\u{200b}\u00e9\", expected a map at line 1 column 17"},
+      {"\"e\\u0301\\u200b\u00e9\"",
+       "invalid type: string \"e\\u{301}\\u{200b}\u00e9\", expected a map at line 1 column 17"},
       {"{\"a\":5}", "invalid type: integer `5`, expected a string at line 1 column 6"},
       {"{\"a\":-5}", "invalid type: integer `-5`, expected a string at line 1 column 7"},
       {"{\"a\":1.5}", "invalid type: floating point `1.5`, expected a string at line 1 column 8"},
@@ -115,8 +116,8 @@ TEST(JsonScanner, PeekAndSkip) {
   Scanner sc(" [null, true, -1, \"s\", [], {\"k\": [1, {\"x\": \"\\u00e9\"}]}, 0] ");
   ASSERT_EQ(sc.peek(), Token::array);
   ASSERT_TRUE(sc.begin_array());
-  const Token expected[] = {Token::null, Token::boolean, Token::number, Token::string,
-                            Token::array, Token::object, Token::number};
+  const Token expected[] = {Token::null,  Token::boolean, Token::number, Token::string,
+                            Token::array, Token::object,  Token::number};
   for (Token t : expected) {
     ASSERT_TRUE(sc.next_element());
     EXPECT_EQ(sc.peek(), t);

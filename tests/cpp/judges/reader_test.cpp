@@ -23,9 +23,8 @@ std::string read_json(const std::string& input, std::string* error = nullptr) {
 // A definition around one llm mapping, written in flow style.
 std::string with_llm(const std::string& llm) { return "name: j\nllm: " + llm + "\n"; }
 
-constexpr const char* kDefaultLlm =
-    R"("llm":{"provider":"openai","model":"m","request":{"temperature":0.0},)"
-    R"("transport":{"timeout_ms":60000,"max_retries":0,"max_retry_delay_ms":5000}})";
+constexpr const char* kDefaultLlm = R"("llm":{"provider":"openai","model":"m","request":{"temperature":0.0},)"
+                                    R"("transport":{"timeout_ms":60000,"max_retries":0,"max_retry_delay_ms":5000}})";
 
 TEST(ReadJudgeDefinition, DefaultsAndOptionalFields) {
   EXPECT_EQ(read_json("name: j\nllm: {model: m}\ninstructions: grade\n"),
@@ -206,7 +205,7 @@ TEST(ReadJudgeDefinition, FailuresArePositioned) {
     std::uint64_t column;
   };
   const Row rows[] = {
-      {"name: j\nName: x\n", 2, 1},                                       // at the key
+      {"name: j\nName: x\n", 2, 1},                                         // at the key
       {"name: j\nllm:\n  model: m\n  request: {max_tokens: -1}\n", 4, 25},  // at the value
   };
   for (const Row& row : rows) {

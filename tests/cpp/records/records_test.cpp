@@ -47,7 +47,8 @@ TEST(RecipeFilesJson, Reads) {
       {"{\"files\":[{\"path\":\"a\"}]}", "{\"files\":[{\"path\":\"a\",\"content\":null}],\"directories\":[]}"},
       {"{\"files\":[[\"a\",null]]}", "{\"files\":[{\"path\":\"a\",\"content\":null}],\"directories\":[]}"},
       {"{\"directories\":[\"d\",\"d\"],\"files\":[[\"b\",\"x\"],{\"content\":\"y\",\"path\":\"a\"}]}",
-       "{\"files\":[{\"path\":\"b\",\"content\":\"x\"},{\"path\":\"a\",\"content\":\"y\"}],\"directories\":[\"d\",\"d\"]}"},
+       "{\"files\":[{\"path\":\"b\",\"content\":\"x\"},{\"path\":\"a\",\"content\":\"y\"}],\"directories\":[\"d\","
+       "\"d\"]}"},
       // Array form: the files alone, or files and directories.
       {"[[]]", kEmpty},
       {"[[],[\"d\"]]", "{\"files\":[],\"directories\":[\"d\"]}"},
@@ -92,14 +93,17 @@ TEST(RecipeFilesJson, Failures) {
       {"{\"files\":null}", "invalid type: null, expected a sequence at line 1 column 13"},
       {"{\"files\":{}}", "invalid type: map, expected a sequence at line 1 column 9"},
       {"{\"files\":[],\"directories\":null}", "invalid type: null, expected a sequence at line 1 column 30"},
-      {"{\"files\":[],\"directories\":[\"a\",1.0]}", "invalid type: floating point `1.0`, expected a string at line 1 column 34"},
+      {"{\"files\":[],\"directories\":[\"a\",1.0]}",
+       "invalid type: floating point `1.0`, expected a string at line 1 column 34"},
       // Files.
       {"{\"files\":[5]}", "invalid type: integer `5`, expected struct RecipeFile at line 1 column 11"},
       {"{\"files\":[{}]}", "missing field `path` at line 1 column 12"},
       {"{\"files\":[{\"content\":\"x\"}]}", "missing field `path` at line 1 column 25"},
       {"{\"files\":[{\"path\":null}]}", "invalid type: null, expected a string at line 1 column 22"},
-      {"{\"files\":[{\"path\":\"a\",\"content\":true}]}", "invalid type: boolean `true`, expected a string at line 1 column 36"},
-      {"{\"files\":[{\"path\":\"a\",\"content\":[]}]}", "invalid type: sequence, expected a string at line 1 column 32"},
+      {"{\"files\":[{\"path\":\"a\",\"content\":true}]}",
+       "invalid type: boolean `true`, expected a string at line 1 column 36"},
+      {"{\"files\":[{\"path\":\"a\",\"content\":[]}]}",
+       "invalid type: sequence, expected a string at line 1 column 32"},
       {"{\"files\":[[]]}", "invalid length 0, expected struct RecipeFile with 2 elements at line 1 column 12"},
       {"{\"files\":[[\"a\"]]}", "invalid length 1, expected struct RecipeFile with 2 elements at line 1 column 15"},
       {"{\"files\":[[\"a\",null,null]]}", "trailing characters at line 1 column 21"},
@@ -112,7 +116,8 @@ TEST(RecipeFilesJson, Failures) {
       {"{files:[]}", "key must be a string at line 1 column 2"},
       {"{\"files\":[]", "EOF while parsing an object at line 1 column 11"},
       // Later lines count their own bytes.
-      {"{\n  \"files\": [\n    {\"path\": 1}\n  ]\n}", "invalid type: integer `1`, expected a string at line 3 column 14"},
+      {"{\n  \"files\": [\n    {\"path\": 1}\n  ]\n}",
+       "invalid type: integer `1`, expected a string at line 3 column 14"},
       {"{\n  \"files\": []\n}\n#", "trailing characters at line 4 column 1"},
   };
   for (const auto& row : rows) {
@@ -223,7 +228,8 @@ TEST(DiagnosticList, HoldsTheWrittenTextAcrossChunks) {
   for (int i = 0; i < 3000; ++i) {
     const std::optional<Span> span = i % 3 == 0 ? std::optional(Span{1, 2}) : std::nullopt;
     const std::optional<std::string> help = i % 2 == 0 ? std::optional<std::string>("h\n") : std::nullopt;
-    written.push_back({"c.x", "agents/a" + std::to_string(i) + ".yaml", span, std::string(i % 50, '"') + "message", help});
+    written.push_back(
+        {"c.x", "agents/a" + std::to_string(i) + ".yaml", span, std::string(i % 50, '"') + "message", help});
     list.push_back(written.back());
   }
   const auto joined = [&] {

@@ -38,13 +38,49 @@ void expect_same_as_plain(std::string_view pattern, const GatePatternFlags& flag
 TEST(Compiler, StandInsFailAsThePattern) {
   const char* rows[] = {
       // Unclosed "[:" members, before and after the last ":]", and as a range end.
-      "[[:", "[[:a", "[a[:b]", "[[:[:[:]", "[[:alpha:][:x]", "[[:x:]][[:y", "[a-[:]", "[--[:]",
-      "x[[:][:]]", "[^[:z", "[][:]", "[\\[:]", "[:]", "(?m)[[:q", "[[:alpha:]\\pL[:", "[[:z:]a[:",
+      "[[:",
+      "[[:a",
+      "[a[:b]",
+      "[[:[:[:]",
+      "[[:alpha:][:x]",
+      "[[:x:]][[:y",
+      "[a-[:]",
+      "[--[:]",
+      "x[[:][:]]",
+      "[^[:z",
+      "[][:]",
+      "[\\[:]",
+      "[:]",
+      "(?m)[[:q",
+      "[[:alpha:]\\pL[:",
+      "[[:z:]a[:",
       // Unicode class escapes, bare and as members, valid and not.
-      "\\pL", "\\pL*\\pL{3}", "[\\pL-!]", "[\\pL-\\d]", "[a-\\pL]", "[\\p{Greek}-]", "\\p{Greek}{2}{3}",
-      "(\\pL{10}){200}", "\\pLx\\q", "\\pQ", "\\p{Klingon}\\pL", "\\p{Gre", "[\\p", "\\p", "\\PL\\P{^N}",
-      "(?i)\\pL\\pN", "\\pL\\Q\\E*", "\\pL)", "(\\pL", "[\\pL", "a[\\pL\\q]", "[a-\\d]\\pL", "\\pL\xff",
-      "\\p\xc3\xa9", "\\p{L}{1001}", "[\\pL]+?+",
+      "\\pL",
+      "\\pL*\\pL{3}",
+      "[\\pL-!]",
+      "[\\pL-\\d]",
+      "[a-\\pL]",
+      "[\\p{Greek}-]",
+      "\\p{Greek}{2}{3}",
+      "(\\pL{10}){200}",
+      "\\pLx\\q",
+      "\\pQ",
+      "\\p{Klingon}\\pL",
+      "\\p{Gre",
+      "[\\p",
+      "\\p",
+      "\\PL\\P{^N}",
+      "(?i)\\pL\\pN",
+      "\\pL\\Q\\E*",
+      "\\pL)",
+      "(\\pL",
+      "[\\pL",
+      "a[\\pL\\q]",
+      "[a-\\d]\\pL",
+      "\\pL\xff",
+      "\\p\xc3\xa9",
+      "\\p{L}{1001}",
+      "[\\pL]+?+",
   };
   for (const char* row : rows) {
     for (const GatePatternFlags flags : {GatePatternFlags{}, GatePatternFlags{true, true, false}}) {
@@ -56,9 +92,10 @@ TEST(Compiler, StandInsFailAsThePattern) {
 TEST(Compiler, StandInsFailAsGeneratedPatterns) {
   // Short patterns from the tokens where the stand-ins differ from the
   // pattern, and those that end or open a class member or a range.
-  const std::vector<std::string> tokens = {
-      "[", "]", ":", "^", "-", "\\", "a", "(", ")", "?", "*", "{", "2", "}", "|", "\\pL", "\\p{Greek}",
-      "\\PN", "\\d", "\\Q", "\\E", "[:alpha:]", "[:", ":]", "\\x{41}", "\\1", "\\0", "\\q", "\xc3\xa9", "!"};
+  const std::vector<std::string> tokens = {"[",          "]",    ":",   "^",   "-",        "\\",        "a",  "(",
+                                           ")",          "?",    "*",   "{",   "2",        "}",         "|",  "\\pL",
+                                           "\\p{Greek}", "\\PN", "\\d", "\\Q", "\\E",      "[:alpha:]", "[:", ":]",
+                                           "\\x{41}",    "\\1",  "\\0", "\\q", "\xc3\xa9", "!"};
   std::mt19937 random(20240601);
   for (int i = 0; i < 4000; ++i) {
     std::string pattern;

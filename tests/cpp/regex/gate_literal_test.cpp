@@ -17,10 +17,9 @@ TEST(GateLiteral, SplitsAtTheFirstAndLastSlash) {
     std::optional<std::pair<std::string_view, std::string_view>> parts;
   };
   const Row rows[] = {
-      {"/abc/", {{"abc", ""}}},      {"/abc/imsu", {{"abc", "imsu"}}}, {"//", {{"", ""}}},
-      {"/a/b/i", {{"a/b", "i"}}},    {"///", {{"/", ""}}},             {"/abc", std::nullopt},
-      {"/", std::nullopt},           {"", std::nullopt},               {"abc/", std::nullopt},
-      {" /a/", std::nullopt},
+      {"/abc/", {{"abc", ""}}}, {"/abc/imsu", {{"abc", "imsu"}}}, {"//", {{"", ""}}},  {"/a/b/i", {{"a/b", "i"}}},
+      {"///", {{"/", ""}}},     {"/abc", std::nullopt},           {"/", std::nullopt}, {"", std::nullopt},
+      {"abc/", std::nullopt},   {" /a/", std::nullopt},
   };
   for (const Row& row : rows) {
     const auto got = regex::split_gate_literal(row.text);
@@ -33,7 +32,7 @@ TEST(GateLiteral, SplitsAtTheFirstAndLastSlash) {
 
 TEST(GateLiteral, FlagsAreTestedForStrangersBeforeRepeats) {
   const std::pair<std::string_view, GateFlagsProblem> refused[] = {
-      {"x", GateFlagsProblem::unsupported},  {"gg", GateFlagsProblem::unsupported},
+      {"x", GateFlagsProblem::unsupported},   {"gg", GateFlagsProblem::unsupported},
       {"xii", GateFlagsProblem::unsupported}, {"I", GateFlagsProblem::unsupported},
       {"ii", GateFlagsProblem::duplicate},    {"msm", GateFlagsProblem::duplicate},
       {"uu", GateFlagsProblem::duplicate},

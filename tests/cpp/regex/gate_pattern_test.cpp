@@ -33,10 +33,27 @@ const std::string kTooLarge = "Compiled regex exceeds size limit of 10485760 byt
 const std::string kOverBudget = "Compiled gate regexes exceed total size limit of 10485760 bytes.";
 
 TEST(GatePattern, Compiles) {
-  for (const char* pattern :
-       {"", "abc", "^a.*b$", "(?P<name>x)", "(?i)Hello|world", "(?s:.)(?m:^)", "(?U)a*", "[]a]", "[^]a]",
-        "[[:alpha:]_-]", "\\pL\\p{Greek}\\P{^N}", "\\x{10FFFF}\\x41\\101\\0", "\\Q(*)\\E", "a{1000}",
-        "a{,5}", "x{", "\\bword\\B", "\\A\\z", "(|)", "\u65e5\u672c+", "a\\/b"}) {
+  for (const char* pattern : {"",
+                              "abc",
+                              "^a.*b$",
+                              "(?P<name>x)",
+                              "(?i)Hello|world",
+                              "(?s:.)(?m:^)",
+                              "(?U)a*",
+                              "[]a]",
+                              "[^]a]",
+                              "[[:alpha:]_-]",
+                              "\\pL\\p{Greek}\\P{^N}",
+                              "\\x{10FFFF}\\x41\\101\\0",
+                              "\\Q(*)\\E",
+                              "a{1000}",
+                              "a{,5}",
+                              "x{",
+                              "\\bword\\B",
+                              "\\A\\z",
+                              "(|)",
+                              "\u65e5\u672c+",
+                              "a\\/b"}) {
     EXPECT_EQ(failure(pattern), "(compiles)") << pattern;
   }
 }
@@ -62,10 +79,15 @@ TEST(GatePattern, SyntaxFailureTexts) {
       {"\\x{110000}", "regex parse error:\n    \\x{110000}\n    ^^^^^^^^^\nerror: invalid hexadecimal escape"},
       {"a\\x{", "regex parse error:\n    a\\x{\n        ^\nerror: unexpected end of pattern"},
       {"(a)\\1", "regex parse error:\n    (a)\\1\n       ^^\nerror: backreferences are not supported"},
-      {"(?P<n>a)(?P=n)", "regex parse error:\n    (?P<n>a)(?P=n)\n            ^^^^\nerror: backreferences are not supported"},
+      {"(?P<n>a)(?P=n)",
+       "regex parse error:\n    (?P<n>a)(?P=n)\n            ^^^^\nerror: backreferences are not supported"},
       // Look-around and group syntax.
-      {"a(?=x)", "regex parse error:\n    a(?=x)\n     ^^^\nerror: look-around, including look-ahead and look-behind, is not supported"},
-      {"(?<!x)", "regex parse error:\n    (?<!x)\n    ^^^^\nerror: look-around, including look-ahead and look-behind, is not supported"},
+      {"a(?=x)",
+       "regex parse error:\n    a(?=x)\n     ^^^\nerror: look-around, including look-ahead and look-behind, is not "
+       "supported"},
+      {"(?<!x)",
+       "regex parse error:\n    (?<!x)\n    ^^^^\nerror: look-around, including look-ahead and look-behind, is not "
+       "supported"},
       {"(?<n>x)", "regex parse error:\n    (?<n>x)\n    ^^^\nerror: named groups must be written (?P<name>...)"},
       {"(?P<>x)", "regex parse error:\n    (?P<>x)\n    ^^^^^\nerror: empty capture group name"},
       {"(?P<a-b>x)", "regex parse error:\n    (?P<a-b>x)\n    ^^^^^^^^\nerror: invalid capture group name"},
@@ -77,19 +99,28 @@ TEST(GatePattern, SyntaxFailureTexts) {
       {"*a", "regex parse error:\n    *a\n    ^\nerror: repetition operator missing expression"},
       {"a|{2}", "regex parse error:\n    a|{2}\n      ^^^\nerror: repetition operator missing expression"},
       {"a**", "regex parse error:\n    a**\n      ^\nerror: repetition operator directly after another repetition"},
-      {".{1000}{1000}", "regex parse error:\n    .{1000}{1000}\n           ^^^^^^\nerror: repetition operator directly after another repetition"},
+      {".{1000}{1000}",
+       "regex parse error:\n    .{1000}{1000}\n           ^^^^^^\nerror: repetition operator directly after another "
+       "repetition"},
       {"a*?+", "regex parse error:\n    a*?+\n       ^\nerror: repetition operator directly after another repetition"},
-      {"a{2,1}", "regex parse error:\n    a{2,1}\n     ^^^^^\nerror: invalid repetition range, the minimum is greater than the maximum"},
+      {"a{2,1}",
+       "regex parse error:\n    a{2,1}\n     ^^^^^\nerror: invalid repetition range, the minimum is greater than the "
+       "maximum"},
       {"a{1001}", "regex parse error:\n    a{1001}\n     ^^^^^^\nerror: repetition count exceeds the limit of 1000"},
-      {"((a{100}){100}){100}", "regex parse error:\n    ((a{100}){100}){100}\n             ^^^^^\nerror: nested repetition counts exceed the limit of 1000"},
+      {"((a{100}){100}){100}",
+       "regex parse error:\n    ((a{100}){100}){100}\n             ^^^^^\nerror: nested repetition counts exceed the "
+       "limit of 1000"},
       // Classes.
       {"x[ab", "regex parse error:\n    x[ab\n     ^\nerror: unclosed character class"},
       {"x[z-a]", "regex parse error:\n    x[z-a]\n      ^^^\nerror: invalid character class range"},
       {"[a-\\d]", "regex parse error:\n    [a-\\d]\n       ^^\nerror: invalid character class range"},
       {"[[:foo:]]", "regex parse error:\n    [[:foo:]]\n     ^^^^^^^\nerror: unrecognized POSIX character class"},
-      {"\\p{Klingon}", "regex parse error:\n    \\p{Klingon}\n    ^^^^^^^^^^^\nerror: unrecognized Unicode character class"},
+      {"\\p{Klingon}",
+       "regex parse error:\n    \\p{Klingon}\n    ^^^^^^^^^^^\nerror: unrecognized Unicode character class"},
       // Columns count characters, not bytes.
-      {"\u00e9\u65e5(?=x)", "regex parse error:\n    \u00e9\u65e5(?=x)\n      ^^^\nerror: look-around, including look-ahead and look-behind, is not supported"},
+      {"\u00e9\u65e5(?=x)",
+       "regex parse error:\n    \u00e9\u65e5(?=x)\n      ^^^\nerror: look-around, including look-ahead and "
+       "look-behind, is not supported"},
       // A line feed in the pattern: numbered lines between rules, no carets.
       {"a(\nb", "regex parse error:\n" + kRule + "\n1: a(\n2: b\n" + kRule + "\nerror: unclosed group"},
       {"a\r\n(?=b)\n", "regex parse error:\n" + kRule + "\n1: a\n2: (?=b)\n" + kRule +
@@ -108,7 +139,8 @@ TEST(GatePattern, MultiLineSwitchKeepsPositions) {
   // The switch is set by a flag group in front of the pattern; positions
   // must still be those of the pattern as written.
   EXPECT_EQ(failure("^a$", kMultiLine), "(compiles)");
-  EXPECT_EQ(failure("*", kMultiLine), "regex parse error:\n    *\n    ^\nerror: repetition operator missing expression");
+  EXPECT_EQ(failure("*", kMultiLine),
+            "regex parse error:\n    *\n    ^\nerror: repetition operator missing expression");
   EXPECT_EQ(failure("a)", kMultiLine), "regex parse error:\n    a)\n     ^\nerror: unopened group");
   EXPECT_EQ(failure("(a", kMultiLine), "regex parse error:\n    (a\n    ^\nerror: unclosed group");
   EXPECT_EQ(failure("[a", kMultiLine), "regex parse error:\n    [a\n    ^\nerror: unclosed character class");
@@ -153,8 +185,7 @@ TEST(GatePattern, SwitchesReachTheCompiler) {
   // the dot smaller.
   const std::string ks = "\\pL{800}" + repeat("k{1000}", 30);
   EXPECT_EQ(failure(ks), "(compiles)");
-  EXPECT_EQ(failure(ks, GatePatternFlags{true, false, false}),
-            "Compiled regex exceeds size limit of 10485760 bytes.");
+  EXPECT_EQ(failure(ks, GatePatternFlags{true, false, false}), "Compiled regex exceeds size limit of 10485760 bytes.");
   const std::string dots = "\\pL{800}" + repeat(".{1000}", 6);
   EXPECT_EQ(failure(dots), "Compiled regex exceeds size limit of 10485760 bytes.");
   EXPECT_EQ(failure(dots, GatePatternFlags{false, false, true}), "(compiles)");
@@ -166,8 +197,8 @@ TEST(GatePattern, UnclosedPosixMembersInALongClass) {
   EXPECT_EQ(failure("[" + members), "regex parse error:\n    [" + members + "\n    ^\nerror: unclosed character class");
   EXPECT_EQ(failure("[" + members + "a]"), "(compiles)");
   EXPECT_EQ(failure("[[:alpha:]" + members + "a]"), "(compiles)");
-  EXPECT_EQ(failure("[[:alpha:]" + members), "regex parse error:\n    [[:alpha:]" + members +
-                                                 "\n    ^\nerror: unclosed character class");
+  EXPECT_EQ(failure("[[:alpha:]" + members),
+            "regex parse error:\n    [[:alpha:]" + members + "\n    ^\nerror: unclosed character class");
 }
 
 TEST(GatePattern, CertainlyTooLargeIsNotParsed) {
@@ -180,7 +211,8 @@ TEST(GatePattern, CertainlyTooLargeIsNotParsed) {
   // A failure to parse still comes first.
   EXPECT_EQ(failure(letters + "\\q"),
             "regex parse error:\n    " + letters + "\\q\n    " + at_end + "^^\nerror: unrecognized escape sequence");
-  EXPECT_EQ(failure(letters + "(a"), "regex parse error:\n    " + letters + "(a\n    " + at_end + "^\nerror: unclosed group");
+  EXPECT_EQ(failure(letters + "(a"),
+            "regex parse error:\n    " + letters + "(a\n    " + at_end + "^\nerror: unclosed group");
   // In an alternation, under an optional repetition or in brackets copies
   // may merge or drop out, so nothing is certain; parsing that many costs
   // too much, but what fails to parse still fails so.
@@ -188,8 +220,8 @@ TEST(GatePattern, CertainlyTooLargeIsNotParsed) {
   EXPECT_EQ(failure("(?:" + letters + ")?"), kOverBudget);
   EXPECT_EQ(failure("[" + letters + "]"), kOverBudget);
   EXPECT_EQ(failure("[" + letters), "regex parse error:\n    [" + letters + "\n    ^\nerror: unclosed character class");
-  EXPECT_EQ(failure(letters + "|*"),
-            "regex parse error:\n    " + letters + "|*\n     " + at_end + "^\nerror: repetition operator missing expression");
+  EXPECT_EQ(failure(letters + "|*"), "regex parse error:\n    " + letters + "|*\n     " + at_end +
+                                         "^\nerror: repetition operator missing expression");
 }
 
 TEST(GatePattern, SizeLimitAtTheEdgeOfTheLowerBound) {
@@ -203,8 +235,8 @@ TEST(GatePattern, SizeLimitAtTheEdgeOfTheLowerBound) {
     const RE2 re(pattern, options);
     return re.error_code() == RE2::NoError ? std::string("(compiles)") : re.error();
   };
-  for (const std::string& pattern : {repeat("\\pL", 1102), repeat("\\pL", 1103), repeat("\\p{Greek}{10}", 2259),
-                                     repeat("\\p{Greek}{10}", 2260)}) {
+  for (const std::string& pattern :
+       {repeat("\\pL", 1102), repeat("\\pL", 1103), repeat("\\p{Greek}{10}", 2259), repeat("\\p{Greek}{10}", 2260)}) {
     SCOPED_TRACE(pattern.substr(0, 20));
     EXPECT_EQ(plain(pattern), "pattern too large - compile failed");
     EXPECT_EQ(failure(pattern), kTooLarge);

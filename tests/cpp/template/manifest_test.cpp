@@ -38,9 +38,8 @@ TEST(ParseTemplateManifest, ReadsTheRecords) {
 
   std::string out;
   write_template_variable_json(out, manifest->variables[2]);
-  EXPECT_EQ(out,
-            R"({"name":"runner","type":"choice","default":null,"prompt":null,)"
-            R"("choices":["jest","vitest"],"when":"tests"})");
+  EXPECT_EQ(out, R"({"name":"runner","type":"choice","default":null,"prompt":null,)"
+                 R"("choices":["jest","vitest"],"when":"tests"})");
 }
 
 TEST(VariablesJson, ReadAndWriteRoundTrip) {

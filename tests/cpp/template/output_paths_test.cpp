@@ -10,9 +10,9 @@ namespace {
 
 TEST(CheckOutputPath, AcceptsPortablePaths) {
   const char* good[] = {
-      "README.md", ".gitignore", ".github/workflows/ci.yml", "COM0", "LPT0.txt", "console.txt",
-      "CONX", "COM10", "a/.env", "caf\u00e9/\u00fcber.md", ".gitx", ".git-keep", "a b/c d.txt",
-      "\u00b9", "COM\u2074",  // superscript four is no device name
+      "README.md", ".gitignore", ".github/workflows/ci.yml", "COM0",  "LPT0.txt",  "console.txt", "CONX",
+      "COM10",     "a/.env",     "caf\u00e9/\u00fcber.md",   ".gitx", ".git-keep", "a b/c d.txt", "\u00b9",
+      "COM\u2074",  // superscript four is no device name
   };
   for (const char* path : good) {
     SCOPED_TRACE(path);
@@ -22,14 +22,25 @@ TEST(CheckOutputPath, AcceptsPortablePaths) {
 
 TEST(CheckOutputPath, RefusesWithThePathQuoted) {
   const std::string bad[] = {
-      "",
-      "/abs", "trailing/", "a//b",
-      "a:b", "a<b", "a>b", "a\"b", "a*b", "a?b", "a\\b", "a|b",
-      "tab\there", std::string("nul\0byte", 8), "del\x7f", "c1\u0085here", "c1\u009f",
-      "dir./x", "name ", ".", "..", "a/../b",
-      ".git", ".GIT/config", "x/.Git",
-      "CON", "con.txt", "Aux .md", "nul", "a/PRN.tar.gz", "LPT1", "com9", "CONIN$", "conout$.log",
-      "COM\u00b9", "lpt\u00b2.txt", "COM\u00b3",
+      "",          "/abs",
+      "trailing/", "a//b",
+      "a:b",       "a<b",
+      "a>b",       "a\"b",
+      "a*b",       "a?b",
+      "a\\b",      "a|b",
+      "tab\there", std::string("nul\0byte", 8),
+      "del\x7f",   "c1\u0085here",
+      "c1\u009f",  "dir./x",
+      "name ",     ".",
+      "..",        "a/../b",
+      ".git",      ".GIT/config",
+      "x/.Git",    "CON",
+      "con.txt",   "Aux .md",
+      "nul",       "a/PRN.tar.gz",
+      "LPT1",      "com9",
+      "CONIN$",    "conout$.log",
+      "COM\u00b9", "lpt\u00b2.txt",
+      "COM\u00b3",
   };
   for (const auto& path : bad) {
     SCOPED_TRACE(path);

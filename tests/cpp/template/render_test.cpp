@@ -11,8 +11,7 @@ namespace {
 using records::RecipeFile;
 using records::RecipeFiles;
 
-const ResolvedVariables kValues = {{"pkg", std::string("demo")}, {"title", std::string("Demo \"One\"")},
-                                   {"on", true}};
+const ResolvedVariables kValues = {{"pkg", std::string("demo")}, {"title", std::string("Demo \"One\"")}, {"on", true}};
 
 RecipeFiles files(std::vector<RecipeFile> list, std::vector<std::string> directories = {}) {
   return RecipeFiles{std::move(list), std::move(directories)};
@@ -46,8 +45,8 @@ TEST(RenderTemplate, WholeSnapshotWithoutAManifest) {
                                       {"template.yaml", "src/{{pkg}}"}),
                                 kValues);
   ASSERT_TRUE(result.has_value()) << result.error();
-  EXPECT_EQ(*result, files({{"demo.md", "{{pkg}}"}, {"a.tmpl", "true"}, {"template/x", "x"}},
-                           {"template.yaml", "src/demo"}));
+  EXPECT_EQ(*result,
+            files({{"demo.md", "{{pkg}}"}, {"a.tmpl", "true"}, {"template/x", "x"}}, {"template.yaml", "src/demo"}));
 }
 
 TEST(RenderTemplate, PathsContentsAndDirectoriesShareOneBudget) {

@@ -39,9 +39,9 @@ std::string failure(const TemplateManifest& m, const SuppliedValues& supplied) {
 
 TEST(ResolveVariables, ConvertsByKind) {
   const auto b = var("b", VariableKind::boolean);
-  const std::pair<const char*, bool> booleans[] = {{"", false}, {"0", false}, {"no", false}, {"false", false},
-                                                   {"False", false}, {"1", true}, {"yes", true}, {"true", true},
-                                                   {"True", true}};
+  const std::pair<const char*, bool> booleans[] = {{"", false},      {"0", false},     {"no", false},
+                                                   {"false", false}, {"False", false}, {"1", true},
+                                                   {"yes", true},    {"true", true},   {"True", true}};
   for (const auto& [text, value] : booleans) {
     SCOPED_TRACE(text);
     EXPECT_EQ(resolve_one(b, text), VariableValue(value));
@@ -85,11 +85,8 @@ TEST(ResolveVariables, ActivityAndZeroValues) {
   });
   auto result = resolve_variables(m, {{"on", "false"}});
   ASSERT_TRUE(result.has_value()) << result.error();
-  const ResolvedVariables expected = {{"on", false},
-                                      {"s", std::string()},
-                                      {"c", std::string()},
-                                      {"i", std::int64_t{0}},
-                                      {"b", false}};
+  const ResolvedVariables expected = {
+      {"on", false}, {"s", std::string()}, {"c", std::string()}, {"i", std::int64_t{0}}, {"b", false}};
   EXPECT_EQ(*result, expected);
 
   // Switched on, the same variables need values.

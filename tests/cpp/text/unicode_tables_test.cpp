@@ -79,8 +79,8 @@ TEST(UnicodeTables, PropertiesAtEveryCodePoint) {
     bool (*contains)(char32_t);
   };
   const Ours ours[] = {
-      {"kNonPrintable", text::tables::is_non_printable}, {"kGraphemeExtend", text::tables::is_grapheme_extend},
-      {"kWhiteSpace", text::is_unicode_white_space},     {"kCased", text::tables::is_cased},
+      {"kNonPrintable", text::tables::is_non_printable},   {"kGraphemeExtend", text::tables::is_grapheme_extend},
+      {"kWhiteSpace", text::is_unicode_white_space},       {"kCased", text::tables::is_cased},
       {"kCaseIgnorable", text::tables::is_case_ignorable},
   };
   ASSERT_EQ(std::size(ours), std::size(icu_reference::kProperties));
@@ -150,8 +150,7 @@ class RandomTexts : public ::testing::Test {
             s += static_cast<char>(std::uniform_int_distribution<int>(0, 127)(rng));
           }
           break;
-        default:
-          s += pieces_[std::uniform_int_distribution<std::size_t>(0, pieces_.size() - 1)(rng)];
+        default: s += pieces_[std::uniform_int_distribution<std::size_t>(0, pieces_.size() - 1)(rng)];
       }
     }
     return s;

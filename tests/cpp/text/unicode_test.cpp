@@ -53,13 +53,13 @@ TEST(Unicode, CharCountAndValidity) {
       {"\u00e9\u20ac\U0001F600", 3, true},
       {"\xed\x9f\xbf\xee\x80\x80\xf4\x8f\xbf\xbf", 3, true},  // U+D7FF, U+E000, U+10FFFF
       {"\xff\xfe", 2, false},
-      {"\xc0\xaf", 2, false},                 // overlong '/'
-      {"\xe0\x80\xaf", 3, false},             // overlong, three bytes
-      {"\xed\xa0\x80", 3, false},             // surrogate U+D800
-      {"\xf4\x90\x80\x80", 4, false},         // past U+10FFFF
-      {"\xe2\x82", 2, false},                 // truncated at the end
-      {"\xe2\x82x", 3, false},                // truncated before ASCII
-      {"\x80\xbf", 2, false},                 // lone continuation bytes
+      {"\xc0\xaf", 2, false},          // overlong '/'
+      {"\xe0\x80\xaf", 3, false},      // overlong, three bytes
+      {"\xed\xa0\x80", 3, false},      // surrogate U+D800
+      {"\xf4\x90\x80\x80", 4, false},  // past U+10FFFF
+      {"\xe2\x82", 2, false},          // truncated at the end
+      {"\xe2\x82x", 3, false},         // truncated before ASCII
+      {"\x80\xbf", 2, false},          // lone continuation bytes
       {"\xf0\x9f\x98", 3, false},
   };
   for (const auto& row : rows) {
@@ -96,8 +96,7 @@ TEST(Unicode, DecodeAndEncode) {
 }
 
 TEST(Unicode, UnicodeWhiteSpaceProperty) {
-  for (const unsigned c : {0x09u, 0x20u, 0x85u, 0xA0u, 0x1680u, 0x2000u, 0x200Au, 0x2028u, 0x202Fu,
-                           0x205Fu, 0x3000u}) {
+  for (const unsigned c : {0x09u, 0x20u, 0x85u, 0xA0u, 0x1680u, 0x2000u, 0x200Au, 0x2028u, 0x202Fu, 0x205Fu, 0x3000u}) {
     EXPECT_TRUE(text::is_unicode_white_space(c)) << std::hex << c;
   }
   for (const unsigned c : {0x00u, 0x41u, 0x180Eu, 0x200Bu, 0x2060u, 0xFEFFu}) {
@@ -109,8 +108,7 @@ TEST(Unicode, KebabCase) {
   for (const char* good : {"a", "0", "abc", "my-judge-2", "a-b-c", "9-lives"}) {
     EXPECT_TRUE(text::is_kebab_case(good)) << good;
   }
-  for (const char* bad : {"", "-", "-a", "a-", "a--b", "A", "my_judge", "a b", " a", "a.b",
-                          "caf\u00e9", "\u212a"}) {
+  for (const char* bad : {"", "-", "-a", "a-", "a--b", "A", "my_judge", "a b", " a", "a.b", "caf\u00e9", "\u212a"}) {
     EXPECT_FALSE(text::is_kebab_case(bad)) << bad;
   }
 }
@@ -123,14 +121,14 @@ TEST(Unicode, ToLowerFull) {
   const Row rows[] = {
       {"", ""},
       {"LocalHost", "localhost"},
-      {"\u212a", "k"},                      // KELVIN SIGN
-      {"\u0130", "i\u0307"},                // CAPITAL I WITH DOT ABOVE, full mapping
-      {"I", "i"},                           // no Turkish rule in the root locale
+      {"\u212a", "k"},        // KELVIN SIGN
+      {"\u0130", "i\u0307"},  // CAPITAL I WITH DOT ABOVE, full mapping
+      {"I", "i"},             // no Turkish rule in the root locale
       {"\u00c9T\u00c9", "\u00e9t\u00e9"},
-      {"\u0391\u03a3", "\u03b1\u03c2"},     // final sigma
-      {"\u03a3\u0391", "\u03c3\u03b1"},     // sigma not final
-      {"\U00010400", "\U00010428"},         // outside the BMP
-      {"A\xffZ"s, "a\xffz"s},               // bad bytes pass through
+      {"\u0391\u03a3", "\u03b1\u03c2"},  // final sigma
+      {"\u03a3\u0391", "\u03c3\u03b1"},  // sigma not final
+      {"\U00010400", "\U00010428"},      // outside the BMP
+      {"A\xffZ"s, "a\xffz"s},            // bad bytes pass through
       {"\xe2\x82Q", "\xe2\x82q"},
       {"A\0B"s, "a\0b"s},
   };
@@ -158,7 +156,7 @@ TEST(Unicode, EscapedForm) {
       {"e\u0301", R"("e\u{301}")"},
       {"\u0915\u094d", "\"\u0915\\u{94d}\""},
       {"\U0001F44D\U0001F3FD", "\"\U0001F44D\U0001F3FD\""},  // skin tone is not an extender
-      {"\u2764\ufe0f", "\"\u2764\\u{fe0f}\""},  // variation selector
+      {"\u2764\ufe0f", "\"\u2764\\u{fe0f}\""},               // variation selector
       // Spaces other than U+0020, separators, format characters.
       {"a\u00a0b\u3000", R"("a\u{a0}b\u{3000}")"},
       {"\u2028\u2029", R"("\u{2028}\u{2029}")"},

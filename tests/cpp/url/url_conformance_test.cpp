@@ -58,8 +58,10 @@ JsonValue load_suite(const char* name) {
 std::size_t string_literal_end(const std::string& line, std::size_t begin) {
   if (begin >= line.size() || line[begin] != '"') return std::string::npos;
   for (std::size_t i = begin + 1; i < line.size(); ++i) {
-    if (line[i] == '\\') ++i;
-    else if (line[i] == '"') return i + 1;
+    if (line[i] == '\\')
+      ++i;
+    else if (line[i] == '"')
+      return i + 1;
   }
   return std::string::npos;
 }

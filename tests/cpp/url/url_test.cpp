@@ -210,7 +210,9 @@ TEST(ParseUrl, Ipv6) {
 
 TEST(ParseUrl, DomainToAscii) {
   check_rows({
-      {"http://B\xC3\xBC" "cher.DE/", "domain xn--bcher-kva.de http://xn--bcher-kva.de/"},
+      {"http://B\xC3\xBC"
+       "cher.DE/",
+       "domain xn--bcher-kva.de http://xn--bcher-kva.de/"},
       {"http://%C3%BC/", "domain xn--tda http://xn--tda/"},
       {"http://XN--TDA/", "domain xn--tda http://xn--tda/"},
       // Hyphen placement and empty labels are not checked.
@@ -220,7 +222,9 @@ TEST(ParseUrl, DomainToAscii) {
       // Mapped to an IPv4 address after mapping (fullwidth digits).
       {"http://\xEF\xBC\x91\xEF\xBC\x92\xEF\xBC\x97.1/", "ipv4 127.0.0.1 http://127.0.0.1/"},
       {"http://xn--a/", "invalid international domain name"},
-      {"http://a\xE2\x80\x8D" "b/", "invalid international domain name"},
+      {"http://a\xE2\x80\x8D"
+       "b/",
+       "invalid international domain name"},
       {"http://\xEF\xBF\xBD/", "invalid international domain name"},
       {"http://\xC2\xAD/", "empty host"},
       {"http://a%25b/", "invalid domain character"},
@@ -229,7 +233,9 @@ TEST(ParseUrl, DomainToAscii) {
       {"http://a<b/", "invalid domain character"},
       {"http://a^b/", "invalid domain character"},
       {"http://a%00b/", "invalid domain character"},
-      {"http://a\x7f" "b/", "invalid domain character"},
+      {"http://a\x7f"
+       "b/",
+       "invalid domain character"},
       {"sc://a^b/", "invalid domain character"},
       {"sc://a b/", "invalid domain character"},
       {"sc://a%00b\x7f/", "opaque a%00b%7F sc://a%00b%7F/"},
@@ -292,11 +298,14 @@ bool printable_ascii(const std::string& s, bool space_allowed) {
 // ASCII, and its href parses back to itself.
 TEST(ParseUrl, EveryByteEverywhere) {
   const std::vector<std::string> fixed = {
-      "empty host", "invalid international domain name", "invalid port number", "invalid IPv4 address",
-      "invalid IPv6 address", "invalid domain character", "relative URL without a base"};
-  const std::string templates[] = {
-      "http://u:p@host.example:81/a/b?q=1#f", "sc://u:p@host:81/a/b?q#f", "file://host/C:/a?q#f",
-      "http://[::1]/", "sc:opaque?q#f", "https://127.0.0.1/"};
+      "empty host",           "invalid international domain name", "invalid port number",        "invalid IPv4 address",
+      "invalid IPv6 address", "invalid domain character",          "relative URL without a base"};
+  const std::string templates[] = {"http://u:p@host.example:81/a/b?q=1#f",
+                                   "sc://u:p@host:81/a/b?q#f",
+                                   "file://host/C:/a?q#f",
+                                   "http://[::1]/",
+                                   "sc:opaque?q#f",
+                                   "https://127.0.0.1/"};
   int parsed = 0;
   for (const auto& t : templates) {
     for (std::size_t at = 0; at <= t.size(); ++at) {
@@ -369,10 +378,18 @@ TEST(ExactLoopbackHost, OnlyTheThreeHostsOnceParsed) {
     bool loopback;
   };
   const Row rows[] = {
-      {"http://localhost/", true},         {"http://LOCALHOST:8080/", true}, {"http://127.0.0.1/", true},
-      {"http://127.1/", true},             {"http://[::1]/", true},          {"http://[0:0::1]/", true},
-      {"http://localhost./", false},       {"http://127.0.0.2/", false},     {"http://[::ffff:127.0.0.1]/", false},
-      {"http://example.com/", false},      {"file:///x", false},             {"x://localhost/", false},
+      {"http://localhost/", true},
+      {"http://LOCALHOST:8080/", true},
+      {"http://127.0.0.1/", true},
+      {"http://127.1/", true},
+      {"http://[::1]/", true},
+      {"http://[0:0::1]/", true},
+      {"http://localhost./", false},
+      {"http://127.0.0.2/", false},
+      {"http://[::ffff:127.0.0.1]/", false},
+      {"http://example.com/", false},
+      {"file:///x", false},
+      {"x://localhost/", false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.input);

@@ -176,7 +176,7 @@ TEST(YamlLimits, ReplayedBytes) {
 TEST(YamlLimits, BudgetCounts) {
   struct Row {
     const char* name;
-    std::uint64_t yaml::YamlParseOptions::*limit;
+    std::uint64_t yaml::YamlParseOptions::* limit;
     std::uint64_t value;
     std::string pass;
     std::string fail;

@@ -181,7 +181,8 @@ const ReadRow kReads[] = {
      "repeated keys)"},
     // Merge keys: own keys win wherever they stand; earlier merged mappings win.
     {"base: &b {x: 1, y: 2}\nm:\n  x: 9\n  <<: *b\n", "{\"base\":{\"x\":1,\"y\":2},\"m\":{\"x\":9,\"y\":2}}"},
-    {"a: &a {x: 1}\nb: &b {x: 2, y: 2}\nm:\n  <<: [*a, *b]\n", "{\"a\":{\"x\":1},\"b\":{\"x\":2,\"y\":2},\"m\":{\"x\":1,\"y\":2}}"},
+    {"a: &a {x: 1}\nb: &b {x: 2, y: 2}\nm:\n  <<: [*a, *b]\n",
+     "{\"a\":{\"x\":1},\"b\":{\"x\":2,\"y\":2},\"m\":{\"x\":1,\"y\":2}}"},
     {"m:\n  <<: {k: v}\n", "{\"m\":{\"k\":\"v\"}}"},
     {"m:\n  <<: 3\n", "error 2:7: YAML merge value must be mapping or sequence of mappings"},
     {"m:\n  <<: [{a: 1}, 2]\n", "error 2:7: YAML merge value must be mapping or sequence of mappings"},
@@ -202,7 +203,9 @@ const ReadRow kReads[] = {
     {"v: !custom 5\n", "{\"v\":5}"},
     {"%TAG !e! tag:example.com,2000:\n---\nv: !e!x 5\n", "{\"v\":5}"},
     // Scalar styles.
-    {"v: \"a\\tb\\u00e9\\U0001F600\\x41\"\n", "{\"v\":\"a\\tb\xc3\xa9\xf0\x9f\x98\x80" "A\"}"},
+    {"v: \"a\\tb\\u00e9\\U0001F600\\x41\"\n",
+     "{\"v\":\"a\\tb\xc3\xa9\xf0\x9f\x98\x80"
+     "A\"}"},
     {"v: \"\\ud83d\\ude00\"\n", "{\"v\":\"\xf0\x9f\x98\x80\"}"},
     {"v: 'it''s'\n", "{\"v\":\"it's\"}"},
     {"v: a\n  b\n\n  c\n", "{\"v\":\"a b\\nc\"}"},
@@ -268,22 +271,22 @@ TEST(YamlRead, RootValuesReadStraight) {
   const Case cases[] = {
       {"on: {a: 1, b: [x, 2.5]}\nname: j\n", 1},
       {"on: [1, {c: d}]\non2: x\n", 1},
-      {"on: abc\n", 0},                                     // a scalar stays a node
-      {"d: &d {e: 1}\non: [*d, *d]\n", 1},                 // aliases to an anchor outside
-      {"on: &o {e: 1}\nx: *o\n", 1},                        // an anchor inside, replayed outside
-      {"on: *o\n", 0},                                       // unknown anchor
-      {"on: {a: 1, a: 2}\n", 0},                             // repeated key inside
-      {"on: {a: 1}\non: [b]\n", 0},                         // repeated root key
-      {"<<: {on: {m: 1}}\non: {k: 1}\n", 1},                // merge keys are never taken as values
+      {"on: abc\n", 0},                       // a scalar stays a node
+      {"d: &d {e: 1}\non: [*d, *d]\n", 1},    // aliases to an anchor outside
+      {"on: &o {e: 1}\nx: *o\n", 1},          // an anchor inside, replayed outside
+      {"on: *o\n", 0},                        // unknown anchor
+      {"on: {a: 1, a: 2}\n", 0},              // repeated key inside
+      {"on: {a: 1}\non: [b]\n", 0},           // repeated root key
+      {"<<: {on: {m: 1}}\non: {k: 1}\n", 1},  // merge keys are never taken as values
       {"<<: [{a: 1}, {b: 2}]\nx: 1\n", 0},
-      {"on: {~: 1}\n", 0},                                   // null key: the node road fails
+      {"on: {~: 1}\n", 0},  // null key: the node road fails
       {"on: {[a]: 1}\n", 0},
       {"on: {a: .nan}\n", 0},
       {"on: {a: !!binary aGVsbG8=, b: !!str 5}\n", 1},
       {"on: {a: !include x}\n", 0},
       {"on: !custom {a: 1}\n", 1},
-      {"on: {<<: {m: 1}, k: 2}\n", 1},                       // a merge inside the value
-      {"- on: {a: 1}\n", 0},                                 // not a mapping root
+      {"on: {<<: {m: 1}, k: 2}\n", 1},  // a merge inside the value
+      {"- on: {a: 1}\n", 0},            // not a mapping root
   };
   static constexpr std::string_view kKeys[] = {"on", "<<"};
   for (const Case& c : cases) {
@@ -409,7 +412,8 @@ const ReadRow kSyntaxErrors[] = {
     {"[ a\n  : b ]\n", "error 2:3: simple key is no longer valid"},
     // Quoted scalars.
     {"a: \"x\\q\"\n", "error 1:6: while parsing a quoted scalar, found unknown escape character"},
-    {"a: \"\\ud800\"\n", "error 1:5: while parsing a quoted scalar, found high surrogate without following low surrogate"},
+    {"a: \"\\ud800\"\n",
+     "error 1:5: while parsing a quoted scalar, found high surrogate without following low surrogate"},
     {"a: \"\\ud800\\u00\"\n",
      "error 1:5: while parsing a quoted scalar, did not find expected hexadecimal number for low surrogate"},
     {"a: \"\\udc00x\"\n", "error 1:5: while parsing a quoted scalar, found unpaired low surrogate"},
@@ -460,7 +464,9 @@ const ReadRow kSyntaxErrors[] = {
     {"a: 1\n%YAML 1.2\n---\n", "error 2:1: missing explicit document end marker before directive"},
     {"%YAML 1.2\nfoo\n", "error 2:1: did not find expected <document start>"},
     {"... x\n", "error 1:5: invalid content after document end marker"},
-    {"a: 1\n\xEF\xBB\xBF" "b: 2\n", "error 2:1: a BOM must not appear inside a document"},
+    {"a: 1\n\xEF\xBB\xBF"
+     "b: 2\n",
+     "error 2:1: a BOM must not appear inside a document"},
     {"- [a,\n---\n", "error 2:1: invalid indentation in flow construct"},
     {"[a,\n---\n", "error 2:1: unclosed bracket '['"},
 };
@@ -510,11 +516,15 @@ TEST(YamlErrorText, LongLinesAreCutAroundTheColumn) {
   std::string text = yaml::yaml_error_text(e, input);
   std::string e64;
   for (int i = 0; i < 64; ++i) e64 += "\xc3\xa9";
-  EXPECT_EQ(text, "error: line 12 column 101: m\n"
-                  "  --> <input>:12:101\n"
-                  "   |\n"
-                  "12 | …" + std::string(64, 'x') + ":" + e64 + "…\n"
-                  "   | " + std::string(65, ' ') + "^ m");
+  EXPECT_EQ(text,
+            "error: line 12 column 101: m\n"
+            "  --> <input>:12:101\n"
+            "   |\n"
+            "12 | …" +
+                std::string(64, 'x') + ":" + e64 +
+                "…\n"
+                "   | " +
+                std::string(65, ' ') + "^ m");
 }
 
 // The edges of the excerpt: where the cuts begin, a column past the end of
@@ -536,15 +546,24 @@ TEST(YamlErrorText, ExcerptEdges) {
       {"65 characters before the column", "x" + x64 + "b", 66, "…" + x64 + "b", " " + std::string(64, ' ')},
       {"column past the end of the line", "abc", 10, "abc", "   "},
       {"tabs before the caret", "\tx:\ty", 4, "\tx:\ty", "\t  "},
-      {"multi-byte characters", "\xc3\xa9\xc3\xa9" "b", 3, "\xc3\xa9\xc3\xa9" "b", "  "},
-      {"stray continuation bytes", "\x80\x80" "ab", 2, "ab", " "},
+      {"multi-byte characters",
+       "\xc3\xa9\xc3\xa9"
+       "b",
+       3,
+       "\xc3\xa9\xc3\xa9"
+       "b",
+       "  "},
+      {"stray continuation bytes",
+       "\x80\x80"
+       "ab",
+       2, "ab", " "},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     yaml::Error e{"m", yaml::Mark{1, row.column}};
     const std::string col = std::to_string(row.column);
     EXPECT_EQ(yaml::yaml_error_text(e, row.line + "\n"), "error: line 1 column " + col + ": m\n --> <input>:1:" + col +
-                                                              "\n  |\n1 | " + row.shown + "\n  | " + row.marker + "^ m");
+                                                             "\n  |\n1 | " + row.shown + "\n  | " + row.marker + "^ m");
   }
 }
 
@@ -610,9 +629,15 @@ TEST(YamlRead, BothRoadsAgreeOnEmptyBlockScalars) {
 // again.
 TEST(YamlRead, AScratchReusedAcrossReadsLeavesNothingBehind) {
   const std::string long_text = "v: \"" + std::string(40000, 'x') + "\\t\"\n";
-  const std::string texts[] = {
-      "a: \"tab\\there\"\nb: >\n  folded\n  text\n", "a: [1, {b: 'it''s'}]\n", "a: [\n", "--- 1\n--- 2\n",
-      "a: &x {k: v}\nb: *x\n", "b: *x\n", long_text, "", "a: \"tab\\there\"\nb: >\n  folded\n  text\n"};
+  const std::string texts[] = {"a: \"tab\\there\"\nb: >\n  folded\n  text\n",
+                               "a: [1, {b: 'it''s'}]\n",
+                               "a: [\n",
+                               "--- 1\n--- 2\n",
+                               "a: &x {k: v}\nb: *x\n",
+                               "b: *x\n",
+                               long_text,
+                               "",
+                               "a: \"tab\\there\"\nb: >\n  folded\n  text\n"};
   const auto outcome = [](const auto& r, const std::string& text) {
     return r ? dump(*r) : yaml::yaml_error_text(r.error(), text);
   };

@@ -85,10 +85,12 @@ TEST(YamlTruncation, Rows) {
       {"- g: |\n    text\n  h: 'q", "error: line 3 column 6: unclosed quote"},
       {": {c: \"d\\", "error: line 1 column 9: while parsing a quoted scalar, found unknown escape character"},
       {"x: {c: \"d\\te\"", "error: line 1 column 14: unexpected EOF while parsing a flow mapping"},
-      {"a: 1\n&", "error: line 2 column 2: while scanning an anchor or alias, did not find expected alphabetic or "
-                  "numeric character"},
-      {"&k key: *", "error: line 1 column 10: while scanning an anchor or alias, did not find expected alphabetic or "
-                    "numeric character"},
+      {"a: 1\n&",
+       "error: line 2 column 2: while scanning an anchor or alias, did not find expected alphabetic or "
+       "numeric character"},
+      {"&k key: *",
+       "error: line 1 column 10: while scanning an anchor or alias, did not find expected alphabetic or "
+       "numeric character"},
       {"? [a, b]", "error: line 1 column 3: invalid type: sequence, expected a string"},
   };
   auto options = yaml::default_yaml_options();

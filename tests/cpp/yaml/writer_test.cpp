@@ -192,7 +192,9 @@ const TextRow kTexts[] = {
     {"\x01\x1b\x7f", "\"\\x01\\e\\x7F\""},
     {"next\xC2\x85line", "\"next\\x85line\""},
     {"\xE2\x80\xA8\xE2\x80\xA9", "\"\\u2028\\u2029\""},
-    {"\xEF\xBB\xBF" "bom", "\"\\uFEFFbom\""},
+    {"\xEF\xBB\xBF"
+     "bom",
+     "\"\\uFEFFbom\""},
     {"say \"hi\"\\\n", "\"say \\\"hi\\\"\\\\\\n\""},
     {" \t", "\" \\t\""},
 };
@@ -218,9 +220,48 @@ TEST(YamlWriterTexts, ReadBackAsValuesKeysAndItems) {
 // Short texts drawn from the characters that decide the quoting, in every
 // combination a fixed seed reaches.
 TEST(YamlWriterTexts, MixedAwkwardTextsReadBack) {
-  const char* pieces[] = {" ", "-", "?", ":", ",", "[", "]", "{", "}", "#", "&", "*", "!", "|", ">", "'",
-                          "\"", "%", "@", "`", "\t", "\n", "\r", "a", "0", "1", ".", "e", "x", "_", "+", "~",
-                          "\\", "\xC2\x85", "\xC2\xA0", "\xE2\x80\xA8", "\xEF\xBB\xBF", "n", "y", "<", "---", "..."};
+  const char* pieces[] = {" ",
+                          "-",
+                          "?",
+                          ":",
+                          ",",
+                          "[",
+                          "]",
+                          "{",
+                          "}",
+                          "#",
+                          "&",
+                          "*",
+                          "!",
+                          "|",
+                          ">",
+                          "'",
+                          "\"",
+                          "%",
+                          "@",
+                          "`",
+                          "\t",
+                          "\n",
+                          "\r",
+                          "a",
+                          "0",
+                          "1",
+                          ".",
+                          "e",
+                          "x",
+                          "_",
+                          "+",
+                          "~",
+                          "\\",
+                          "\xC2\x85",
+                          "\xC2\xA0",
+                          "\xE2\x80\xA8",
+                          "\xEF\xBB\xBF",
+                          "n",
+                          "y",
+                          "<",
+                          "---",
+                          "..."};
   std::mt19937 rng(7);
   for (int i = 0; i < 20000; ++i) {
     std::string text;

@@ -95,9 +95,10 @@ TEST(YamlConformance, Suite) {
       EXPECT_EQ(skips.count(id), 0u) << "listed as differing but matches now";
     } else {
       differing.insert(id);
-      EXPECT_EQ(skips.count(id), 1u) << "events differ:\n" << input << "\n--- expected\n"
-                                     << (events && events->is_string() ? events->as_string() : "")
-                                     << "--- got\n" << o.events << o.error;
+      EXPECT_EQ(skips.count(id), 1u) << "events differ:\n"
+                                     << input << "\n--- expected\n"
+                                     << (events && events->is_string() ? events->as_string() : "") << "--- got\n"
+                                     << o.events << o.error;
     }
   }
   EXPECT_GE(matched * 100, valid * 95) << matched << " of " << valid << " valid cases match";
@@ -127,9 +128,9 @@ TEST(YamlConformance, ValueRoadsAgree) {
     auto quick = yaml::read_yaml_value(input, options);
     auto nodes = yaml::read_yaml_document(input, options);
     text::Result<json::JsonValue, yaml::Error> slow =
-        !nodes ? text::Result<json::JsonValue, yaml::Error>(text::unexpected(nodes.error()))
-               : !*nodes ? text::Result<json::JsonValue, yaml::Error>(json::JsonValue(nullptr))
-                         : yaml::node_to_value(**nodes, options);
+        !nodes    ? text::Result<json::JsonValue, yaml::Error>(text::unexpected(nodes.error()))
+        : !*nodes ? text::Result<json::JsonValue, yaml::Error>(json::JsonValue(nullptr))
+                  : yaml::node_to_value(**nodes, options);
     EXPECT_EQ(outcome(quick), outcome(slow));
 
     // Read again with every key of a mapping root asked for as a value: the
