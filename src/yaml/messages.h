@@ -232,8 +232,3 @@ inline std::string write_too_long(std::uint64_t byte_limit) {
 }
 
 }  // namespace yaml::msg
-
-namespace yaml::detail {
-// The scanner states its comment budget by setting and count.
-using msg::budget_breached;
-}  // namespace yaml::detail

@@ -241,7 +241,7 @@ bool Scanner::scan_comment() {
   std::size_t n = pos_ - from;
   comment_bytes_ += n;
   if (comment_bytes_ > opt_.comment_byte_limit) {
-    return fail(budget_breached("comment_byte_limit", opt_.comment_byte_limit, comment_bytes_, "comment bytes"), start);
+    return fail(msg::budget_breached(msg::kCommentBytes, opt_.comment_byte_limit, comment_bytes_), start);
   }
   return true;
 }
