@@ -29,6 +29,8 @@ import subprocess
 import sys
 import time
 
+from bench_common import best_and_median
+
 BENCH = pathlib.Path(__file__).resolve().parent
 ROOT = BENCH.parent
 
@@ -70,12 +72,7 @@ def non_ascii_snapshot(target_bytes=20_000_000):
 
 
 def best_of(fn, rounds):
-    best = float("inf")
-    for _ in range(rounds):
-        start = time.perf_counter()
-        fn()
-        best = min(best, time.perf_counter() - start)
-    return best
+    return best_and_median(fn, rounds)[0]
 
 
 def best_fresh(make, fn, rounds):
