@@ -171,6 +171,4 @@ bool is_string_in(const json::JsonValue& value, std::span<const std::string_view
   return value.is_string() && is_in_table(table, value.as_string());
 }
 
-bool is_ascii_digits(std::string_view s) { return !s.empty() && std::all_of(s.begin(), s.end(), text::is_ascii_digit); }
-
 }  // namespace check

@@ -111,8 +111,6 @@ bool is_non_blank_string(const json::JsonValue& value);
 bool is_in_table(std::span<const std::string_view> table, std::string_view value);
 // A string that is, byte for byte, an entry of table.
 bool is_string_in(const json::JsonValue& value, std::span<const std::string_view> table);
-// One or more bytes, each an ASCII digit.
-bool is_ascii_digits(std::string_view s);
 
 // The span of a YAML failure text: the number after "line", then the number
 // after the following "column".

@@ -10,6 +10,7 @@
 
 #include "check/findings.h"
 #include "json/reader.h"
+#include "text/ascii.h"
 
 namespace check {
 
@@ -142,7 +143,7 @@ bool is_pnpm_package_manager(std::string_view value) {
   int parts = 0;
   while (true) {
     auto dot = version.find('.');
-    if (!is_ascii_digits(version.substr(0, dot))) return false;
+    if (!text::is_ascii_digits(version.substr(0, dot))) return false;
     ++parts;
     if (dot == std::string_view::npos) break;
     version = version.substr(dot + 1);

@@ -185,7 +185,7 @@ bool ends_in_a_number(std::string_view domain) {
     parts.pop_back();
   }
   const std::string_view last = parts.back();
-  if (!last.empty() && std::all_of(last.begin(), last.end(), text::is_ascii_digit)) return true;
+  if (text::is_ascii_digits(last)) return true;
   return parse_ipv4_number(last).has_value();
 }
 
