@@ -371,14 +371,18 @@ bool Scanner::parse_value(JsonValue& out) {
     }
     case '{': {
       if (!enter()) return false;
-      JsonObject members;
+      const std::size_t first = open_members_.size();
       std::string key;
       while (next_key_at(&key)) {
         JsonValue member;
         if (!start_value() || !parse_value(member)) return false;
-        members.insert_or_assign(std::move(key), std::move(member));
+        open_members_.emplace_back(std::move(key), std::move(member));
       }
       if (!end_object()) return false;
+      JsonObject members;
+      // The last of a repeated key stands.
+      members.assign(std::span(open_members_).subspan(first), RepeatedKey::keep_last);
+      open_members_.resize(first);
       out = JsonValue(std::move(members));
       return true;
     }

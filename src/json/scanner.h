@@ -144,6 +144,9 @@ class Scanner {
   std::uint64_t first_[2] = {0, 0};
   JsonError error_;
   std::string scratch_;
+  // The members of the objects being read, innermost last: each object takes
+  // its own off the top whole, so it is allocated once.
+  JsonObject::Entries open_members_;
 };
 
 }  // namespace json

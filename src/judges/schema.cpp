@@ -89,9 +89,7 @@ JsonValue strings(std::initializer_list<const char*> items) {
   return JsonValue(std::move(out));
 }
 
-JsonValue object(std::initializer_list<std::pair<const std::string, JsonValue>> members) {
-  return JsonValue(JsonObject(members));
-}
+JsonValue object(std::initializer_list<json::JsonObject::value_type> members) { return JsonValue(JsonObject(members)); }
 
 // `{}` (always), null, or a list of `{ event, match? }` matchers.
 JsonObject gate_schema() {

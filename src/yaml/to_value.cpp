@@ -53,14 +53,17 @@ text::Result<json::JsonValue, Error> build(Node& node, bool consume, std::uint64
         return text::unexpected(
             error_at(node, msg::budget_breached(msg::kNestingDepth, options.nesting_depth_limit, depth + 1)));
       }
-      json::JsonObject object;
+      json::JsonObject::Entries entries;
+      entries.reserve(node.entries.size());
       for (auto& [key, value] : node.entries) {
         if (key.kind != NodeKind::scalar) return text::unexpected(invalid_type(key, msg::kExpectedString, options));
         if (key.is_null()) return text::unexpected(null_as_text(key));
         auto v = build(value, consume, depth + 1, options);
         if (!v) return v;
-        object.emplace(take(key.text), std::move(*v));
+        entries.emplace_back(take(key.text), std::move(*v));
       }
+      json::JsonObject object;
+      object.assign(std::move(entries), json::RepeatedKey::keep_first);
       return json::JsonValue(std::move(object));
     }
   }

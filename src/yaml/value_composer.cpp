@@ -44,7 +44,20 @@ class ValueComposer {
   const YamlParseOptions& opt_;
   ReplayState state_;
   std::string decoded_;
+  // The items and members of the collections being composed, innermost
+  // last; each collection takes its own off the top whole, so it is
+  // allocated once. A give-up leaves them behind with the composer.
+  json::JsonArray open_items_;
+  json::JsonObject::Entries open_members_;
 };
+
+// The items from `first` on, moved off the stack into an array of their own.
+json::JsonArray take_items(json::JsonArray& stack, std::size_t first) {
+  auto from = stack.begin() + static_cast<std::ptrdiff_t>(first);
+  json::JsonArray taken(std::make_move_iterator(from), std::make_move_iterator(stack.end()));
+  stack.resize(first);
+  return taken;
+}
 
 bool ValueComposer::scalar(const Event& e, json::JsonValue& out) {
   if (e.tag == tags::kInclude) return false;
@@ -83,14 +96,15 @@ bool ValueComposer::value(std::size_t& i, std::uint64_t depth, std::uint64_t rep
     case EventKind::scalar: ++i; return scalar(e, out);
     case EventKind::sequence_start: {
       if (depth + 1 > opt_.nesting_depth_limit || e.tag == tags::kInclude) return false;
-      json::JsonArray array;
+      const std::size_t first = open_items_.size();
       ++i;
       while (ev_[i].kind != EventKind::sequence_end) {
-        array.emplace_back();
-        if (!value(i, depth + 1, replay_depth, array.back())) return false;
+        json::JsonValue item;
+        if (!value(i, depth + 1, replay_depth, item)) return false;
+        open_items_.push_back(std::move(item));
       }
       ++i;
-      out = json::JsonValue(std::move(array));
+      out = json::JsonValue(take_items(open_items_, first));
       return count(replay_depth);
     }
     case EventKind::mapping_start:
@@ -123,7 +137,7 @@ bool ValueComposer::key(std::size_t& i, std::uint64_t replay_depth, std::string&
 }
 
 bool ValueComposer::mapping(std::size_t& i, std::uint64_t depth, std::uint64_t replay_depth, json::JsonValue& out) {
-  json::JsonObject object;
+  const std::size_t first = open_members_.size();
   std::vector<json::JsonValue> merges;
   ++i;
   std::string k;
@@ -143,19 +157,28 @@ bool ValueComposer::mapping(std::size_t& i, std::uint64_t depth, std::uint64_t r
       merges.push_back(std::move(v));
       continue;
     }
-    if (!object.emplace(std::move(k), std::move(v)).second) return false;  // a repeated key
+    open_members_.emplace_back(std::move(k), std::move(v));
   }
   ++i;
   if (!count(replay_depth)) return false;
-  // Own keys are in; merged mappings only add what is missing, earlier first.
-  for (auto& m : merges) {
-    if (m.is_object()) {
-      for (auto& [mk, mv] : m.as_object()) object.emplace(mk, std::move(mv));
-    } else {
-      for (auto& item : m.as_array()) {
-        for (auto& [mk, mv] : item.as_object()) object.emplace(mk, std::move(mv));
+  json::JsonObject object;
+  const bool unique = object.assign(std::span(open_members_).subspan(first), json::RepeatedKey::refuse);
+  open_members_.resize(first);
+  if (!unique) return false;  // a repeated key
+  if (!merges.empty()) {
+    // Own keys stand; merged mappings only add what is missing, earlier first.
+    json::JsonObject::Entries all = object.take_members();
+    auto add = [&](json::JsonValue& m) {
+      for (auto& [mk, mv] : m.as_object()) all.emplace_back(std::move(mk), std::move(mv));
+    };
+    for (auto& m : merges) {
+      if (m.is_object()) {
+        add(m);
+      } else {
+        for (auto& item : m.as_array()) add(item);
       }
     }
+    object.assign(std::move(all), json::RepeatedKey::keep_first);
   }
   out = json::JsonValue(std::move(object));
   return true;

@@ -100,3 +100,16 @@ def test_many_tag_directives():
 def test_copied_tags_meet_the_tag_byte_budget(name, text):
     outcome = run_bounded(name, *readers(text)[name])
     assert "budget breached: tag_byte_limit of 67108864 exceeded (" in failure_text(name, outcome)
+
+
+@pytest.mark.parametrize("name", list(readers("")))
+@pytest.mark.parametrize("repeat", [False, True], ids=["distinct keys", "last key repeated"])
+def test_a_mapping_of_many_keys_in_falling_order(name, repeat):
+    # Each key sorts before every key above it, the worst order for keeping
+    # members sorted one insertion at a time.
+    keys = [f"k{k:06d}" for k in range(100_000, 0, -1)] + (["k000001"] if repeat else [])
+    text = "".join(f"{key}: {len(key)}\n" for key in keys)
+    outcome = run_bounded(name, *readers(text)[name])
+    assert outcome.kind in ("returned", "ValueError"), outcome
+    if repeat and name != "check_recipe_files_json":
+        assert "line 100001 column 1" in outcome.text, outcome

@@ -22,3 +22,12 @@ def test_unclosed_flow_collection_is_a_plain_failure(text):
     assert run_bounded("parse_template_manifest_json", text).kind == "ValueError"
     snapshot = snapshot_json({"package.json": '{"name": "x", "vrin": {"agents": ["agents"]}}', "agents/a.yaml": text})
     assert run_bounded("check_recipe_files_json", snapshot).kind == "returned"
+
+
+def test_a_json_object_of_many_keys_in_falling_order():
+    # Each key sorts before every key above it; the last one repeats the
+    # lowest key, whose last value stands.
+    members = ", ".join(f'"k{k:06d}": {k}' for k in range(300_000, 0, -1))
+    package = '{"name": "x", "vrin": {}, "config": {' + members + ', "k000001": "last"}}'
+    outcome = run_bounded("check_recipe_files_json", snapshot_json({"package.json": package}))
+    assert outcome.kind == "returned", outcome
