@@ -4,6 +4,7 @@
 // time where SSE2 is there (every x86-64).
 
 #include <cstddef>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -11,35 +12,51 @@
 
 namespace json::detail {
 
+#if defined(__SSE2__)
+// The bits of the sixteen bytes at p that find_string_special stops at.
+template <bool kStopAtNonAscii>
+inline unsigned special_mask(const char* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  __m128i low;
+  if constexpr (kStopAtNonAscii) {
+    // As signed bytes everything from 0x80 up is negative, so one compare
+    // finds the control characters and the non-ASCII bytes together.
+    low = _mm_cmplt_epi8(v, _mm_set1_epi8(0x20));
+  } else {
+    // v <= 0x1F as unsigned bytes exactly when min(v, 0x1F) == v.
+    low = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
+  }
+  const __m128i hit =
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))), low);
+  return static_cast<unsigned>(_mm_movemask_epi8(hit));
+}
+#endif
+
 // Index of the first byte at or after i that is '"', '\\' or below 0x20, or,
 // with kStopAtNonAscii, 0x80 or above; n when there is none.
 template <bool kStopAtNonAscii>
 std::size_t find_string_special(const char* p, std::size_t i, std::size_t n) {
 #if defined(__SSE2__)
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i backslash = _mm_set1_epi8('\\');
   while (i + 16 <= n) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    __m128i low;
-    if constexpr (kStopAtNonAscii) {
-      // As signed bytes everything from 0x80 up is negative, so one compare
-      // finds the control characters and the non-ASCII bytes together.
-      low = _mm_cmplt_epi8(v, _mm_set1_epi8(0x20));
-    } else {
-      // v <= 0x1F as unsigned bytes exactly when min(v, 0x1F) == v.
-      low = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
-    }
-    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)), low);
-    int mask = _mm_movemask_epi8(hit);
-    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    if (unsigned mask = special_mask<kStopAtNonAscii>(p + i)) return i + static_cast<std::size_t>(__builtin_ctz(mask));
     i += 16;
   }
-#endif
+  if (i >= n) return n;
+  // The last few bytes through a copy padded with spaces, which stop nothing:
+  // short texts take one step too.
+  char tail[16];
+  const std::size_t rest = n - i;
+  std::memcpy(tail, p + i, rest);
+  std::memset(tail + rest, ' ', 16 - rest);
+  const unsigned mask = special_mask<kStopAtNonAscii>(tail);
+  return mask != 0 ? i + static_cast<std::size_t>(__builtin_ctz(mask)) : n;
+#else
   for (; i < n; ++i) {
     auto c = static_cast<unsigned char>(p[i]);
     if (c == '"' || c == '\\' || c < 0x20 || (kStopAtNonAscii && c >= 0x80)) return i;
   }
   return n;
+#endif
 }
 
 }  // namespace json::detail

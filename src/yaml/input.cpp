@@ -7,6 +7,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "yaml/messages.h"
 
 namespace yaml::detail {
@@ -15,12 +19,37 @@ namespace {
 
 // The stream must be UTF-8 made of printable characters (YAML 1.2.2 section
 // 5.1, c-printable); the scanner relies on it. Runs of printable ASCII are
-// passed eight bytes at a time.
+// passed sixteen (or eight) bytes at a time.
 bool find_bad_character(std::string_view s, std::size_t& at, std::size_t& len, std::size_t& line_feeds) {
   const std::size_t n = s.size();
   const char* data = s.data();
   std::size_t i = 0;
   while (i < n) {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: line feeds are counted, tabs and carriage
+    // returns pass, and the first other byte below 0x20 or from 0x7F up
+    // (negative as a signed byte) ends the run.
+    while (i + 16 <= n) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+      const __m128i lf = _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'));
+      const __m128i allowed = _mm_or_si128(
+          lf, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
+      const __m128i outside =
+          _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)));
+      const auto bad = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(allowed, outside)));
+      const auto feeds = static_cast<unsigned>(_mm_movemask_epi8(lf));
+      if (bad == 0) {
+        line_feeds += static_cast<std::size_t>(__builtin_popcount(feeds));
+        i += 16;
+        continue;
+      }
+      const unsigned k = static_cast<unsigned>(__builtin_ctz(bad));
+      line_feeds += static_cast<std::size_t>(__builtin_popcount(feeds & ((1u << k) - 1)));
+      i += k;
+      break;
+    }
+    if (i >= n) break;
+#endif
     if (i + 8 <= n) {
       std::uint64_t w;
       std::memcpy(&w, data + i, 8);

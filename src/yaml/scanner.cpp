@@ -301,6 +301,8 @@ bool Scanner::check_line_prefix_run(bool& after_tab) {
     tab |= in_[i - 1] == '\t';
     --i;
   }
+  // Without a tab, only a flow collection has anything to check.
+  if (!tab && brackets_.empty()) return true;
   bool first = i == 0 || in_[i - 1] == '\n' || in_[i - 1] == '\r' || (i == 3 && in_.compare(0, 3, "\xEF\xBB\xBF") == 0);
   if (first) {
     std::int64_t spaces = 0;
