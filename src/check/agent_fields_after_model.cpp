@@ -257,10 +257,10 @@ const json::JsonObject* check_session_object(const json::JsonValue& value, const
   const auto& mapping = value.as_object();
   report_unknown_fields(ctx, rules.key_unknown, path, mapping, rules.allowed);
   for (const auto& [key, finding] : rules.booleans) {
-    report_wrong_kind(ctx, finding, path, value.find(std::string(key)), ValueKind::boolean);
+    report_wrong_kind(ctx, finding, path, value.find(key), ValueKind::boolean);
   }
   for (const auto& [key, minimum, finding] : rules.integers) {
-    auto it = mapping.find(std::string(key));
+    auto it = mapping.find(key);
     if (it == mapping.end()) continue;
     if (it->second.is_number()) {
       const double d = it->second.as_double();
@@ -377,7 +377,7 @@ void check_server_entries(const json::JsonObject& servers, AgentMcp& mcp, const 
     report_unknown_fields(ctx, kMcpServerKeyUnknown, path, value.as_object(), kMcpSelectorFields, server);
     McpServerSelection selection;
     for (auto field : kMcpSelectorFields) {
-      if (const auto* list = value.find(std::string(field))) {
+      if (const auto* list = value.find(field)) {
         check_selector(server, field, *list, mcp.mode, selection, path, ctx);
       }
     }

@@ -227,7 +227,7 @@ void check_model_name(const json::JsonObject& mapping, const std::string& key, c
 
 void check_model_number(const json::JsonObject& model, const ModelNumber& number, const std::string& path,
                         CheckContext& ctx) {
-  auto it = model.find(std::string(number.key));
+  auto it = model.find(number.key);
   if (it == model.end()) return;
   // temperature alone accepts fractions; the integer settings compare a
   // whole number (3.0 counts as 3) with their minimum.

@@ -176,7 +176,7 @@ ResolvedResources check_package_section(const PackageFacts& facts, CheckContext&
 
   std::array<ResourceList, kResourceKinds.size()> lists;
   for (std::size_t k = 0; k < kResourceKinds.size(); ++k) {
-    lists[k] = resource_list(kResourceKinds[k], facts.section->find(std::string(kResourceKinds[k].name)), ctx);
+    lists[k] = resource_list(kResourceKinds[k], facts.section->find(kResourceKinds[k].name), ctx);
   }
   ResolvedResources resolved;
   for (std::size_t k = 0; k < kResourceKinds.size(); ++k) {

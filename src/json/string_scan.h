@@ -4,7 +4,6 @@
 // time where SSE2 is there (every x86-64).
 
 #include <cstddef>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -42,21 +41,17 @@ std::size_t find_string_special(const char* p, std::size_t i, std::size_t n) {
     i += 16;
   }
   if (i >= n) return n;
-  // The last few bytes through a copy padded with spaces, which stop nothing:
-  // short texts take one step too.
-  char tail[16];
-  const std::size_t rest = n - i;
-  std::memcpy(tail, p + i, rest);
-  std::memset(tail + rest, ' ', 16 - rest);
-  const unsigned mask = special_mask<kStopAtNonAscii>(tail);
-  return mask != 0 ? i + static_cast<std::size_t>(__builtin_ctz(mask)) : n;
-#else
+  if (n >= 16) {
+    // The last sixteen bytes of the text, those before i shifted out.
+    const unsigned mask = special_mask<kStopAtNonAscii>(p + n - 16) >> (16 - (n - i));
+    return mask != 0 ? i + static_cast<std::size_t>(__builtin_ctz(mask)) : n;
+  }
+#endif
   for (; i < n; ++i) {
     auto c = static_cast<unsigned char>(p[i]);
     if (c == '"' || c == '\\' || c < 0x20 || (kStopAtNonAscii && c >= 0x80)) return i;
   }
   return n;
-#endif
 }
 
 }  // namespace json::detail

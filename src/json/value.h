@@ -150,6 +150,14 @@ inline JsonObject::iterator JsonObject::lower_bound(std::string_view key) {
 }
 
 inline JsonObject::iterator JsonObject::find(std::string_view key) {
+  // A short object is searched from the front: most keys differ in length,
+  // which settles them without comparing bytes.
+  if (members_.size() <= 8) {
+    for (auto it = members_.begin(); it != members_.end(); ++it) {
+      if (it->first.size() == key.size() && std::string_view(it->first) == key) return it;
+    }
+    return members_.end();
+  }
   auto it = lower_bound(key);
   return it != members_.end() && it->first == key ? it : members_.end();
 }
