@@ -145,6 +145,8 @@ PyObject* parse_judge_definitions_json(PyObject*, PyObject* const* args, Py_ssiz
     if (!sources) return fail("invalid judge sources: ", sources.error());
     auto parsed = without_lock([&] { return judges::parse_judge_definitions(std::move(*sources)); });
     if (!parsed) return fail("", parsed.error());
+    // The definitions as JSON take about as many bytes as their sources did.
+    out.reserve(text[0]->size() + kResultReserve);
     judges::write_parsed_judges_json(out, *parsed);
     return true;
   });
