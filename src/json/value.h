@@ -23,10 +23,12 @@ using JsonArray = std::vector<JsonValue>;
 enum class RepeatedKey : std::uint8_t { keep_first, keep_last, refuse };
 
 // JsonObject: the members of an object in one vector, sorted by key in
-// ascending byte order, each key once. Lookups search it in halves; one
-// insertion moves the members after it, so readers that build an object from
-// a text collect its entries and hand them over whole (assign), which sorts
-// them once.
+// ascending byte order, each key once. Lookups search it in halves (a short
+// one from the front); one insertion moves the members after it, so readers
+// that build an object from a text collect its entries and hand them over
+// whole (assign), which sorts them once. Unlike a std::map's, the keys are
+// not const: a key changed through an iterator is only for an object about
+// to be dropped.
 class JsonObject {
  public:
   using value_type = std::pair<std::string, JsonValue>;

@@ -528,9 +528,9 @@ needs_address_space_limit = pytest.mark.skipif(UNDER_ASAN, reason="no address-sp
 
 
 def large_recipe_snapshot() -> str:
-    """A valid Recipe of 8 MB whose package.json reads into some hundred MB of
-    values: four million array elements."""
-    manifest = '{"name": "demo", "vrin": {}, "keywords": [' + ",".join(["0"] * 4_000_000) + "]}"
+    """A valid Recipe of 16 MB whose package.json reads into several hundred MB
+    of values: eight million array elements."""
+    manifest = '{"name": "demo", "vrin": {}, "keywords": [' + ",".join(["0"] * 8_000_000) + "]}"
     return snapshot_json({"package.json": manifest})
 
 
