@@ -17,6 +17,15 @@ namespace yaml::detail {
 
 namespace {
 
+// The set bits of a sixteen-bit mask, in a few instructions on any x86-64
+// (__builtin_popcount becomes a library call without the popcnt extension).
+inline unsigned bit_count16(unsigned x) {
+  x = x - ((x >> 1) & 0x5555u);
+  x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
+  x = (x + (x >> 4)) & 0x0F0Fu;
+  return (x + (x >> 8)) & 0x1Fu;
+}
+
 // The stream must be UTF-8 made of printable characters (YAML 1.2.2 section
 // 5.1, c-printable); the scanner relies on it. Runs of printable ASCII are
 // passed sixteen (or eight) bytes at a time.
@@ -39,12 +48,12 @@ bool find_bad_character(std::string_view s, std::size_t& at, std::size_t& len, s
       const auto bad = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(allowed, outside)));
       const auto feeds = static_cast<unsigned>(_mm_movemask_epi8(lf));
       if (bad == 0) {
-        line_feeds += static_cast<std::size_t>(__builtin_popcount(feeds));
+        line_feeds += bit_count16(feeds);
         i += 16;
         continue;
       }
       const unsigned k = static_cast<unsigned>(__builtin_ctz(bad));
-      line_feeds += static_cast<std::size_t>(__builtin_popcount(feeds & ((1u << k) - 1)));
+      line_feeds += bit_count16(feeds & ((1u << k) - 1));
       i += k;
       break;
     }

@@ -90,7 +90,7 @@ class Parser {
   }
   void skip() { scanner_.skip(); }
 
-  bool emit(Event e);
+  bool emit(Event& e);  // the caller's own event, filled in (an alias's target) and stored
   bool step();
   bool parse_stream_start();
   bool parse_document_start(bool implicit);
@@ -153,7 +153,7 @@ class Parser {
   Pos last_alias_;
 };
 
-bool Parser::emit(Event e) {
+bool Parser::emit(Event& e) {
   if (++events_ > opt_.event_limit) {
     return fail(msg::budget_breached(msg::kEvents, opt_.event_limit, events_), e.pos);
   }

@@ -382,17 +382,22 @@ bool Scanner::fetch_plain() {
     }
     // One run of non-blank characters.
     std::size_t i = pos_;
-    std::uint32_t chars = 0;
+    unsigned char seen = 0;  // the bits of every byte of the run: past 0x7F, not every byte is a character
     while (i < n) {
       unsigned char c = static_cast<unsigned char>(data[i]);
       unsigned char cls = plain_class(static_cast<char>(c)) & stops;
       if (cls != 0) {
         if (cls != kColon || i + 1 >= n || (plain_class(data[i + 1]) & stops & ~kColon) != 0) break;
       }
-      chars += (c & 0xC0) != 0x80;
+      seen |= c;
       ++i;
     }
     if (i == pos_) break;
+    std::uint32_t chars = static_cast<std::uint32_t>(i - pos_);
+    if (seen & 0x80) {
+      chars = 0;
+      for (std::size_t k = pos_; k < i; ++k) chars += (static_cast<unsigned char>(data[k]) & 0xC0) != 0x80;
+    }
     if (pending_fold) {
       if (!built) {
         out.assign(data + start, end - start);
