@@ -172,6 +172,12 @@ bool Scanner::read_string_body(std::string* out) {
     }
     if (c == '\\') {
       ++i_;
+      // A line feed, the escape texts hold most, without the call.
+      if (i_ < n_ && p_[i_] == 'n') {
+        if (out != nullptr) out->push_back('\n');
+        run = ++i_;
+        continue;
+      }
       if (!read_escape(out)) return false;
       run = i_;
       continue;

@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "json/string_scan.h"
 
@@ -130,6 +131,20 @@ void write_escaped(std::string& out, std::string_view s) {
 }  // namespace
 
 void write_json_string(std::string& out, std::string_view s) {
+  if (detail::find_string_special<false>(s.data(), 0, s.size()) == s.size()) {
+    // Nothing to escape, the usual case: the quoted text in one step. The
+    // size handed to the callback is not used: libstdc++ 12 hands over the
+    // grown capacity instead.
+    const std::size_t at = out.size();
+    const std::size_t size = at + s.size() + 2;
+    out.resize_and_overwrite(size, [&](char* p, std::size_t) {
+      p[at] = '"';
+      std::memcpy(p + at + 1, s.data(), s.size());
+      p[size - 1] = '"';
+      return size;
+    });
+    return;
+  }
   out.push_back('"');
   write_escaped(out, s);
   out.push_back('"');
