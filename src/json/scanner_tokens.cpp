@@ -7,6 +7,7 @@
 // double past the largest finite one fails, one below the smallest reads as
 // zero.
 
+#include <array>
 #include <charconv>
 #include <limits>
 #include <system_error>
@@ -19,7 +20,24 @@
 
 namespace json {
 
-namespace {}  // namespace
+namespace {
+
+// The byte a one-character escape stands for, by the letter after the
+// backslash; 0 for every other letter.
+constexpr std::array<char, 256> kOneCharEscapes = [] {
+  std::array<char, 256> t{};
+  t['"'] = '"';
+  t['\\'] = '\\';
+  t['/'] = '/';
+  t['b'] = '\b';
+  t['f'] = '\f';
+  t['n'] = '\n';
+  t['r'] = '\r';
+  t['t'] = '\t';
+  return t;
+}();
+
+}  // namespace
 
 // ---- Numbers ------------------------------------------------------------
 
@@ -172,11 +190,12 @@ bool Scanner::read_string_body(std::string* out) {
     }
     if (c == '\\') {
       ++i_;
-      // A line feed, the escape texts hold most, without the call.
-      if (i_ < n_ && p_[i_] == 'n') {
-        if (out != nullptr) out->push_back('\n');
-        run = ++i_;
-        continue;
+      if (i_ < n_) {
+        if (const char plain = kOneCharEscapes[static_cast<unsigned char>(p_[i_])]) {
+          if (out != nullptr) out->push_back(plain);
+          run = ++i_;
+          continue;
+        }
       }
       if (!read_escape(out)) return false;
       run = i_;
@@ -203,40 +222,26 @@ bool Scanner::read_hex4(std::uint32_t& value) {
   return ok || fail_at(Code::invalid_escape);
 }
 
+// The escape after a backslash that is not one of kOneCharEscapes: a \u
+// escape (a surrogate pair as one), or a failure.
 bool Scanner::read_escape(std::string* out) {
   if (i_ == n_) return fail_at(Code::eof_string);
-  char c = p_[i_++];
-  char plain;
-  switch (c) {
-    case '"': plain = '"'; break;
-    case '\\': plain = '\\'; break;
-    case '/': plain = '/'; break;
-    case 'b': plain = '\b'; break;
-    case 'f': plain = '\f'; break;
-    case 'n': plain = '\n'; break;
-    case 'r': plain = '\r'; break;
-    case 't': plain = '\t'; break;
-    case 'u': {
-      std::uint32_t cp = 0;
-      if (!read_hex4(cp)) return false;
-      if (cp >= 0xDC00 && cp <= 0xDFFF) return fail_at(Code::lone_surrogate);
-      if (cp >= 0xD800 && cp <= 0xDBFF) {
-        // A leading surrogate needs a \u escape of a trailing one.
-        for (char want : {'\\', 'u'}) {
-          if (i_ == n_) return fail_at(Code::eof_string);
-          if (p_[i_++] != want) return fail_at(Code::unexpected_end_of_hex);
-        }
-        std::uint32_t low = 0;
-        if (!read_hex4(low)) return false;
-        if (low < 0xDC00 || low > 0xDFFF) return fail_at(Code::lone_surrogate);
-        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-      }
-      if (out != nullptr) text::append_utf8(*out, cp);
-      return true;
+  if (p_[i_++] != 'u') return fail_at(Code::invalid_escape);
+  std::uint32_t cp = 0;
+  if (!read_hex4(cp)) return false;
+  if (cp >= 0xDC00 && cp <= 0xDFFF) return fail_at(Code::lone_surrogate);
+  if (cp >= 0xD800 && cp <= 0xDBFF) {
+    // A leading surrogate needs a \u escape of a trailing one.
+    for (char want : {'\\', 'u'}) {
+      if (i_ == n_) return fail_at(Code::eof_string);
+      if (p_[i_++] != want) return fail_at(Code::unexpected_end_of_hex);
     }
-    default: return fail_at(Code::invalid_escape);
+    std::uint32_t low = 0;
+    if (!read_hex4(low)) return false;
+    if (low < 0xDC00 || low > 0xDFFF) return fail_at(Code::lone_surrogate);
+    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
   }
-  if (out != nullptr) out->push_back(plain);
+  if (out != nullptr) text::append_utf8(*out, cp);
   return true;
 }
 

@@ -131,7 +131,8 @@ void write_escaped(std::string& out, std::string_view s) {
 }  // namespace
 
 void write_json_string(std::string& out, std::string_view s) {
-  if (detail::find_string_special<false>(s.data(), 0, s.size()) == s.size()) {
+  const std::size_t special = detail::find_string_special<false>(s.data(), 0, s.size());
+  if (special == s.size()) {
     // Nothing to escape, the usual case: the quoted text in one step. The
     // size handed to the callback is not used: libstdc++ 12 hands over the
     // grown capacity instead.
@@ -146,7 +147,8 @@ void write_json_string(std::string& out, std::string_view s) {
     return;
   }
   out.push_back('"');
-  write_escaped(out, s);
+  out.append(s.substr(0, special));  // the plain bytes already searched
+  write_escaped(out, s.substr(special));
   out.push_back('"');
 }
 
