@@ -28,7 +28,7 @@ inline unsigned bit_count16(unsigned x) {
 
 // The stream must be UTF-8 made of printable characters (YAML 1.2.2 section
 // 5.1, c-printable); the scanner relies on it. Runs of printable ASCII are
-// passed sixteen (or eight) bytes at a time.
+// passed sixteen bytes at a time with SSE2, eight without.
 bool find_bad_character(std::string_view s, std::size_t& at, std::size_t& len, std::size_t& line_feeds) {
   const std::size_t n = s.size();
   const char* data = s.data();
@@ -58,7 +58,7 @@ bool find_bad_character(std::string_view s, std::size_t& at, std::size_t& len, s
       break;
     }
     if (i >= n) break;
-#endif
+#else
     if (i + 8 <= n) {
       std::uint64_t w;
       std::memcpy(&w, data + i, 8);
@@ -72,6 +72,7 @@ bool find_bad_character(std::string_view s, std::size_t& at, std::size_t& len, s
         continue;
       }
     }
+#endif
     auto c = static_cast<unsigned char>(data[i]);
     if ((c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n' || c == '\r') {
       line_feeds += c == '\n';
