@@ -95,12 +95,18 @@ inline TreeInput read_tree(std::string_view input) {
   return out;
 }
 
+// Stops the run when two outputs that must agree differ, printing the
+// problem and both outputs under their names.
+inline void expect_equal(const std::string& a, const std::string& b, const char* problem, const char* a_name,
+                         const char* b_name) {
+  if (a == b) return;
+  std::fprintf(stderr, "%s\n--- %s\n%s\n--- %s\n%s\n", problem, a_name, a.c_str(), b_name, b.c_str());
+  std::abort();
+}
+
 // Stops the run when two outputs of the same input differ.
 inline void expect_same(const std::string& first, const std::string& second, const char* what) {
-  if (first == second) return;
-  std::fprintf(stderr, "%s: two runs on the same input differ\n--- first\n%s\n--- second\n%s\n", what, first.c_str(),
-               second.c_str());
-  std::abort();
+  expect_equal(first, second, (std::string(what) + ": two runs on the same input differ").c_str(), "first", "second");
 }
 
 // Nesting depth of a value: 0 for a scalar.

@@ -4,8 +4,6 @@
 // value or the same failure. A mapping that reads is written back as YAML,
 // which must read back to the same mapping.
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,13 +43,8 @@ std::string document_outcome(std::string_view input, const yaml::YamlParseOption
     const std::string again = !hinted    ? failure(hinted.error(), input)
                               : !*hinted ? std::string("null")
                                          : outcome(yaml::node_to_value(**hinted, options), input);
-    if (again != result) {
-      std::fprintf(stderr,
-                   "reading the root's values straight from the events changes the value\n"
-                   "--- document\n%s\n--- with root values\n%s\n",
-                   result.c_str(), again.c_str());
-      std::abort();
-    }
+    fuzz::expect_equal(result, again, "reading the root's values straight from the events changes the value",
+                       "document", "with root values");
   }
   return result;
 }
@@ -66,12 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto mapping = yaml::read_yaml_mapping(input, options);
   if (mapping && mapping->is_object()) fuzz::expect_yaml_round_trip(mapping->as_object());
   const std::string composed = document_outcome(input, options);
-  if (composed != first) {
-    std::fprintf(stderr,
-                 "the values read from the events and from the document differ\n"
-                 "--- events\n%s\n--- document\n%s\n",
-                 first.c_str(), composed.c_str());
-    std::abort();
-  }
+  fuzz::expect_equal(first, composed, "the values read from the events and from the document differ", "events",
+                     "document");
   return 0;
 }
