@@ -26,14 +26,8 @@ namespace {
 // backslash; 0 for every other letter.
 constexpr std::array<char, 256> kOneCharEscapes = [] {
   std::array<char, 256> t{};
-  t['"'] = '"';
-  t['\\'] = '\\';
+  for (const auto& e : detail::kShortEscapes) t[static_cast<unsigned char>(e.letter)] = e.byte;
   t['/'] = '/';
-  t['b'] = '\b';
-  t['f'] = '\f';
-  t['n'] = '\n';
-  t['r'] = '\r';
-  t['t'] = '\t';
   return t;
 }();
 

@@ -1,7 +1,8 @@
 #pragma once
-// Internal to src/json: the search for the next byte inside a string that
-// the reader or the writer must look at. Plain bytes are skipped 16 at a
-// time where SSE2 is there (every x86-64).
+// Internal to src/json: the one-letter escapes the reader and the writer
+// share, and the search for the next byte inside a string that either must
+// look at. Plain bytes are skipped 16 at a time where SSE2 is there (every
+// x86-64).
 
 #include <cstddef>
 
@@ -10,6 +11,16 @@
 #endif
 
 namespace json::detail {
+
+// The escapes of one letter after a backslash that both the reader and the
+// writer know, with the byte each stands for. ('\/' reads as '/' too, but
+// the writer never escapes it.)
+struct ShortEscape {
+  char letter;
+  char byte;
+};
+inline constexpr ShortEscape kShortEscapes[] = {{'"', '"'},  {'\\', '\\'}, {'b', '\b'}, {'f', '\f'},
+                                                {'n', '\n'}, {'r', '\r'},  {'t', '\t'}};
 
 #if defined(__SSE2__)
 // The bits of the sixteen bytes at p that find_string_special stops at.

@@ -21,13 +21,7 @@ constexpr char kHexDigits[] = "0123456789abcdef";
 constexpr std::array<char, 256> kEscapes = [] {
   std::array<char, 256> t{};
   for (int c = 0; c < 0x20; ++c) t[static_cast<std::size_t>(c)] = 'u';
-  t['\b'] = 'b';
-  t['\f'] = 'f';
-  t['\n'] = 'n';
-  t['\r'] = 'r';
-  t['\t'] = 't';
-  t['"'] = '"';
-  t['\\'] = '\\';
+  for (const auto& e : detail::kShortEscapes) t[static_cast<unsigned char>(e.byte)] = e.letter;
   return t;
 }();
 
