@@ -26,14 +26,14 @@ inline bool within_budget(std::uint64_t& total, std::size_t n, std::uint64_t lim
 class ReplayBudget {
  public:
   ReplayBudget(const EventStream& stream, const YamlParseOptions& options)
-      : opt_(&options), scalar_bytes_(stream.scalar_bytes), tag_bytes_(stream.tag_bytes) {}
+      : stream_(&stream), opt_(&options), scalar_bytes_(stream.scalar_bytes), tag_bytes_(stream.tag_bytes) {}
   // The tag and scalar text of a replayed event; false once a budget is passed.
   bool count(const Event& e) {
-    if (!within_budget(tag_bytes_, e.tag.size(), opt_->tag_byte_limit)) {
+    if (!within_budget(tag_bytes_, stream_->tag(e).size(), opt_->tag_byte_limit)) {
       breached_ = msg::budget_breached(msg::kTagBytes, opt_->tag_byte_limit, tag_bytes_);
       return false;
     }
-    if (e.kind == EventKind::scalar && !within_budget(scalar_bytes_, e.value.size(), opt_->scalar_byte_limit)) {
+    if (e.kind == EventKind::scalar && !within_budget(scalar_bytes_, e.value().size(), opt_->scalar_byte_limit)) {
       breached_ = msg::budget_breached(msg::kScalarBytes, opt_->scalar_byte_limit, scalar_bytes_);
       return false;
     }
@@ -43,6 +43,7 @@ class ReplayBudget {
   std::string& breached() { return breached_; }
 
  private:
+  const EventStream* stream_;
   const YamlParseOptions* opt_;
   std::uint64_t scalar_bytes_;
   std::uint64_t tag_bytes_;

@@ -86,14 +86,15 @@ bool Composer::scalar(const Event& e, Node& out) {
   out.kind = NodeKind::scalar;
   out.style = e.style;
   out.mark = e.pos.mark();
-  out.tag.assign(e.tag);
-  if (e.tag == tags::kInclude) return fail(std::string(msg::kIncludeScalar), out.mark);
-  if (e.tag == tags::kBinary && !opt_.binary_text_as_is) {
-    if (!detail::decode_base64(e.value, out.text)) return fail(std::string(msg::kInvalidBinary), out.mark);
+  const std::string_view tag = stream_.tag(e);
+  out.tag.assign(tag);
+  if (tag == tags::kInclude) return fail(std::string(msg::kIncludeScalar), out.mark);
+  if (tag == tags::kBinary && !opt_.binary_text_as_is) {
+    if (!detail::decode_base64(e.value(), out.text)) return fail(std::string(msg::kInvalidBinary), out.mark);
     if (!text::is_valid_utf8(out.text)) return fail(std::string(msg::kBinaryNotUtf8), out.mark);
     return true;
   }
-  out.text.assign(e.value);
+  out.text.assign(e.value());
   return true;
 }
 
@@ -111,12 +112,13 @@ bool Composer::compose(std::size_t& i, std::uint64_t depth, std::uint64_t replay
       }
       if (opt_.anchor_expansion_limit != UINT64_MAX) {
         if (expansions_.empty()) expansions_.assign(ev_.size(), 0);
-        if (++expansions_[e.target] > opt_.anchor_expansion_limit) {
-          return fail(msg::budget_breached(msg::kAnchorExpansions, opt_.anchor_expansion_limit, expansions_[e.target]),
-                      e.pos.mark());
+        if (++expansions_[e.target()] > opt_.anchor_expansion_limit) {
+          return fail(
+              msg::budget_breached(msg::kAnchorExpansions, opt_.anchor_expansion_limit, expansions_[e.target()]),
+              e.pos.mark());
         }
       }
-      std::size_t j = e.target;
+      std::size_t j = e.target();
       return compose(j, depth, inner, out);
     }
     case EventKind::scalar: ++i; return scalar(e, out);
@@ -124,10 +126,10 @@ bool Composer::compose(std::size_t& i, std::uint64_t depth, std::uint64_t replay
       if (depth + 1 > opt_.nesting_depth_limit) {
         return fail(msg::budget_breached(msg::kNestingDepth, opt_.nesting_depth_limit, depth + 1), e.pos.mark());
       }
-      if (e.tag == tags::kInclude) return fail(std::string(msg::kIncludeForm), e.pos.mark());
+      if (stream_.tag(e) == tags::kInclude) return fail(std::string(msg::kIncludeForm), e.pos.mark());
       out.kind = NodeKind::sequence;
       out.mark = e.pos.mark();
-      out.tag.assign(e.tag);
+      out.tag.assign(stream_.tag(e));
       ++i;
       while (ev_[i].kind != EventKind::sequence_end) {
         out.items.emplace_back();
@@ -140,7 +142,7 @@ bool Composer::compose(std::size_t& i, std::uint64_t depth, std::uint64_t replay
       if (depth + 1 > opt_.nesting_depth_limit) {
         return fail(msg::budget_breached(msg::kNestingDepth, opt_.nesting_depth_limit, depth + 1), e.pos.mark());
       }
-      if (e.tag == tags::kInclude) return fail(std::string(msg::kIncludeForm), e.pos.mark());
+      if (stream_.tag(e) == tags::kInclude) return fail(std::string(msg::kIncludeForm), e.pos.mark());
       return mapping(i, depth + 1, replay_depth, out);
     default: break;
   }
@@ -151,7 +153,7 @@ bool Composer::mapping(std::size_t& i, std::uint64_t depth, std::uint64_t replay
   const Event& start = ev_[i];
   out.kind = NodeKind::mapping;
   out.mark = start.pos.mark();
-  out.tag.assign(start.tag);
+  out.tag.assign(stream_.tag(start));
   ++i;
   // Merge values, each with the number of own entries that preceded it.
   std::vector<std::pair<std::size_t, Node>> merges;
@@ -196,7 +198,7 @@ bool Composer::quick_value(std::size_t& i, std::uint64_t depth, Node& out) {
   if (!value) return false;
   out.kind = e.kind == EventKind::sequence_start ? NodeKind::sequence : NodeKind::mapping;
   out.mark = e.pos.mark();
-  out.tag.assign(e.tag);
+  out.tag.assign(stream_.tag(e));
   out.value = std::make_shared<json::JsonValue>(std::move(*value));
   return true;
 }

@@ -21,21 +21,21 @@ void append_escaped(std::string& out, std::string_view s) {
   }
 }
 
-void append_properties(std::string& out, const Event& e) {
-  if (!e.anchor.empty()) {
+void append_properties(std::string& out, const EventStream& stream, const Event& e) {
+  if (std::string_view anchor = stream.anchor(e); !anchor.empty()) {
     out += " &";
-    out += e.anchor;
+    out += anchor;
   }
-  if (!e.tag.empty()) {
+  if (std::string_view tag = stream.tag(e); !tag.empty()) {
     out += " <";
-    out += e.tag;
+    out += tag;
     out += '>';
   }
 }
 
 }  // namespace
 
-std::string event_line(const Event& e) {
+std::string event_line(const EventStream& stream, const Event& e) {
   std::string out;
   switch (e.kind) {
     case EventKind::stream_start: return "+STR";
@@ -44,21 +44,21 @@ std::string event_line(const Event& e) {
     case EventKind::document_end: return e.explicit_marker ? "-DOC ..." : "-DOC";
     case EventKind::sequence_start:
       out = e.flow ? "+SEQ []" : "+SEQ";
-      append_properties(out, e);
+      append_properties(out, stream, e);
       return out;
     case EventKind::sequence_end: return "-SEQ";
     case EventKind::mapping_start:
       out = e.flow ? "+MAP {}" : "+MAP";
-      append_properties(out, e);
+      append_properties(out, stream, e);
       return out;
     case EventKind::mapping_end: return "-MAP";
     case EventKind::alias:
       out = "=ALI *";
-      out += e.value;
+      out += e.value();
       return out;
     case EventKind::scalar: {
       out = "=VAL";
-      append_properties(out, e);
+      append_properties(out, stream, e);
       switch (e.style) {
         case ScalarStyle::plain: out += " :"; break;
         case ScalarStyle::single_quoted: out += " '"; break;
@@ -66,7 +66,7 @@ std::string event_line(const Event& e) {
         case ScalarStyle::literal: out += " |"; break;
         case ScalarStyle::folded: out += " >"; break;
       }
-      append_escaped(out, e.value);
+      append_escaped(out, e.value());
       return out;
     }
   }

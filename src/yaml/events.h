@@ -7,6 +7,7 @@
 // text is taken as written, and into the stream's Arena where quoting,
 // escapes or folding changed it, so an event owns nothing by itself.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,27 +32,55 @@ enum class EventKind : std::uint8_t {
   alias,
 };
 
+// 32 bytes: a large text gives millions of events, and the parser writes
+// them and the composers read them back, so their size is much of a read's
+// memory traffic. The few anchors and tags stand beside the events in the
+// stream (EventStream::anchor, EventStream::tag).
 struct Event {
   EventKind kind = EventKind::stream_start;
   ScalarStyle style = ScalarStyle::plain;
   bool explicit_marker = false;  // "---" on a document start, "..." on a document end
   bool flow = false;             // flow style of a collection
+  // An alias: the index of its anchored event. Any other event: 1 + the
+  // index of its anchor and tag in the stream's properties, 0 for none.
+  std::uint32_t link = 0;
   Pos pos;
+
+  // Scalar text, or the alias name.
+  std::string_view value() const { return {value_data_, value_size_}; }
+  void set_value(std::string_view v) {
+    value_data_ = v.data();
+    value_size_ = v.size();
+  }
+  std::uint32_t target() const { return link; }  // of an alias
+
+ private:
+  const char* value_data_ = nullptr;
+  std::size_t value_size_ = 0;
+};
+static_assert(sizeof(Event) == 32);
+
+struct EventProperties {
   std::string_view anchor;
-  std::string_view tag;      // resolved: "tag:yaml.org,2002:str", "!local", "!" for the non-specific tag
-  std::string_view value;    // scalar text, or the alias name
-  std::uint32_t target = 0;  // alias: index of the anchored event
+  std::string_view tag;  // resolved: "tag:yaml.org,2002:str", "!local", "!" for the non-specific tag
 };
 
 struct EventStream {
   std::vector<Event> events;
+  std::vector<EventProperties> properties;
   Arena arena;
   std::uint64_t documents = 0;
   std::uint64_t scalar_bytes = 0;  // scalar text of the events, each counted once
   std::uint64_t tag_bytes = 0;     // resolved tags of the events, each counted once
+
+  std::string_view anchor(const Event& e) const { return has_properties(e) ? properties[e.link - 1].anchor : ""; }
+  std::string_view tag(const Event& e) const { return has_properties(e) ? properties[e.link - 1].tag : ""; }
+
+ private:
+  static bool has_properties(const Event& e) { return e.kind != EventKind::alias && e.link != 0; }
 };
 
 // The event in the yaml-test-suite line form ("+MAP {} &a <tag>", "=VAL :x").
-std::string event_line(const Event& event);
+std::string event_line(const EventStream& stream, const Event& event);
 
 }  // namespace yaml::detail

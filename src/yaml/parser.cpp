@@ -90,7 +90,9 @@ class Parser {
   }
   void skip() { scanner_.skip(); }
 
-  bool emit(Event& e);  // the caller's own event, filled in (an alias's target) and stored
+  // The caller's own event, filled in (an alias's target, the place of
+  // its properties) and stored.
+  bool emit(Event& e, std::string_view anchor = {}, std::string_view tag = {});
   bool step();
   bool parse_stream_start();
   bool parse_document_start(bool implicit);
@@ -153,7 +155,7 @@ class Parser {
   Pos last_alias_;
 };
 
-bool Parser::emit(Event& e) {
+bool Parser::emit(Event& e, std::string_view anchor, std::string_view tag) {
   if (++events_ > opt_.event_limit) {
     return fail(msg::budget_breached(msg::kEvents, opt_.event_limit, events_), e.pos);
   }
@@ -165,10 +167,10 @@ bool Parser::emit(Event& e) {
       anchors_.clear();
       break;
     case EventKind::scalar:
-      if (!within_budget(out_.scalar_bytes, e.value.size(), opt_.scalar_byte_limit)) {
+      if (!within_budget(out_.scalar_bytes, e.value().size(), opt_.scalar_byte_limit)) {
         return fail(msg::budget_breached(msg::kScalarBytes, opt_.scalar_byte_limit, out_.scalar_bytes), e.pos);
       }
-      if (key_node_ && tags::is_merge_key(e.style, e.value, e.tag)) {
+      if (key_node_ && tags::is_merge_key(e.style, e.value(), tag)) {
         if (++merge_keys_ > opt_.merge_key_limit) {
           return fail(msg::budget_breached(msg::kMergeKeys, opt_.merge_key_limit, merge_keys_), e.pos);
         }
@@ -187,19 +189,23 @@ bool Parser::emit(Event& e) {
       if (++nodes_ > opt_.node_limit) {
         return fail(msg::budget_breached(msg::kNodes, opt_.node_limit, nodes_), e.pos);
       }
-      auto it = anchors_.find(e.value);
+      auto it = anchors_.find(e.value());
       if (it == anchors_.end()) return fail(msg::kUnknownAnchor, e.pos);
-      e.target = it->second;
+      e.link = it->second;
       last_alias_ = e.pos;
       break;
     }
     default: break;
   }
-  if (!e.anchor.empty()) {
+  if (!anchor.empty()) {
     if (++anchor_count_ > opt_.anchor_limit) {
       return fail(msg::budget_breached(msg::kAnchors, opt_.anchor_limit, anchor_count_), e.pos);
     }
-    anchors_[e.anchor] = static_cast<std::uint32_t>(out_.events.size());
+    anchors_[anchor] = static_cast<std::uint32_t>(out_.events.size());
+  }
+  if (!anchor.empty() || !tag.empty()) {
+    out_.properties.push_back(EventProperties{anchor, tag});
+    e.link = static_cast<std::uint32_t>(out_.properties.size());
   }
   key_node_ = false;
   out_.events.push_back(e);
@@ -435,7 +441,7 @@ bool Parser::parse_node(bool block, bool indentless_sequence) {
     Event e;
     e.kind = EventKind::alias;
     e.pos = t->pos;
-    e.value = t->a;
+    e.set_value(t->a);
     skip();
     pop_state();
     return emit(e);
@@ -457,54 +463,52 @@ bool Parser::parse_node(bool block, bool indentless_sequence) {
     if (!(t = peek())) return false;
   }
   Event e;
-  e.anchor = anchor;
-  e.tag = tag;
   e.pos = has_props ? props_pos : t->pos;  // a node starts at its properties
   if (indentless_sequence && t->kind == Tok::block_entry) {
     if (!open_collection(t->pos)) return false;
     e.kind = EventKind::sequence_start;
     state_ = State::indentless_sequence_entry;
-    return emit(e);
+    return emit(e, anchor, tag);
   }
   switch (t->kind) {
     case Tok::scalar:
       e.kind = EventKind::scalar;
       e.style = t->style;
-      e.value = t->a;
+      e.set_value(t->a);
       skip();
       pop_state();
-      return emit(e);
+      return emit(e, anchor, tag);
     case Tok::flow_sequence_start:
       if (!open_collection(t->pos)) return false;
       e.kind = EventKind::sequence_start;
       e.flow = true;
       state_ = State::flow_sequence_first_entry;
-      return emit(e);
+      return emit(e, anchor, tag);
     case Tok::flow_mapping_start:
       if (!open_collection(t->pos)) return false;
       e.kind = EventKind::mapping_start;
       e.flow = true;
       state_ = State::flow_mapping_first_key;
-      return emit(e);
+      return emit(e, anchor, tag);
     case Tok::block_sequence_start:
       if (!block) break;
       if (!open_collection(t->pos)) return false;
       e.kind = EventKind::sequence_start;
       state_ = State::block_sequence_first_entry;
-      return emit(e);
+      return emit(e, anchor, tag);
     case Tok::block_mapping_start:
       if (!block) break;
       if (!open_collection(t->pos)) return false;
       e.kind = EventKind::mapping_start;
       state_ = State::block_mapping_first_key;
-      return emit(e);
+      return emit(e, anchor, tag);
     default: break;
   }
   if (has_props) {
     e.kind = EventKind::scalar;
     e.pos = props_pos;
     pop_state();
-    return emit(e);
+    return emit(e, anchor, tag);
   }
   if (t->kind == Tok::stream_end) return eof_in_flow(*t);
   return fail(msg::kNodeContent, t->pos);
@@ -756,6 +760,7 @@ text::Result<void, Error> parse_events(std::string_view input, const YamlParseOp
   stream.events.clear();
   stream.arena.clear();
   stream.documents = 0;
+  stream.properties.clear();
   stream.scalar_bytes = 0;
   stream.tag_bytes = 0;
   scratch.states.clear();

@@ -23,7 +23,7 @@ namespace {
 class ValueComposer {
  public:
   ValueComposer(const EventStream& stream, const YamlParseOptions& options, const ReplayState& state)
-      : ev_(stream.events), opt_(options), state_(state) {}
+      : stream_(stream), ev_(stream.events), opt_(options), state_(state) {}
 
   // Each returns false to give up.
   bool value(std::size_t& i, std::uint64_t depth, std::uint64_t replay_depth, json::JsonValue& out);
@@ -40,6 +40,7 @@ class ValueComposer {
   bool key(std::size_t& i, std::uint64_t replay_depth, std::string& text, bool& merge);
   bool mapping(std::size_t& i, std::uint64_t depth, std::uint64_t replay_depth, json::JsonValue& out);
 
+  const EventStream& stream_;
   const std::vector<Event>& ev_;
   const YamlParseOptions& opt_;
   ReplayState state_;
@@ -60,15 +61,16 @@ json::JsonArray take_items(json::JsonArray& stack, std::size_t first) {
 }
 
 bool ValueComposer::scalar(const Event& e, json::JsonValue& out) {
-  if (e.tag == tags::kInclude) return false;
-  if (e.tag == tags::kBinary && !opt_.binary_text_as_is) {
-    if (!decode_base64(e.value, decoded_) || !text::is_valid_utf8(decoded_)) return false;
+  const std::string_view tag = stream_.tag(e);
+  if (tag == tags::kInclude) return false;
+  if (tag == tags::kBinary && !opt_.binary_text_as_is) {
+    if (!decode_base64(e.value(), decoded_) || !text::is_valid_utf8(decoded_)) return false;
     // As on the node road: a block scalar that decodes to nothing has no content.
     bool block = e.style == ScalarStyle::literal || e.style == ScalarStyle::folded;
     out = block && decoded_.empty() ? json::JsonValue(nullptr) : json::JsonValue(decoded_);
     return true;
   }
-  ScalarValue v = classify_scalar_text(e.value, e.style, e.tag, opt_);
+  ScalarValue v = classify_scalar_text(e.value(), e.style, tag, opt_);
   switch (v.kind) {
     case ScalarKind::null: out = json::JsonValue(nullptr); break;
     case ScalarKind::boolean: out = json::JsonValue(v.boolean); break;
@@ -78,7 +80,7 @@ bool ValueComposer::scalar(const Event& e, json::JsonValue& out) {
       if (v.non_finite && opt_.refuse_untyped_non_finite) return false;
       out = json::JsonValue(v.floating);
       break;
-    case ScalarKind::text: out = json::JsonValue(std::string(e.value)); break;
+    case ScalarKind::text: out = json::JsonValue(std::string(e.value())); break;
   }
   return true;
 }
@@ -90,12 +92,12 @@ bool ValueComposer::value(std::size_t& i, std::uint64_t depth, std::uint64_t rep
     case EventKind::alias: {
       ++i;
       if (!enter_alias(replay_depth)) return false;
-      std::size_t j = e.target;
+      std::size_t j = e.target();
       return value(j, depth, replay_depth + 1, out);
     }
     case EventKind::scalar: ++i; return scalar(e, out);
     case EventKind::sequence_start: {
-      if (depth + 1 > opt_.nesting_depth_limit || e.tag == tags::kInclude) return false;
+      if (depth + 1 > opt_.nesting_depth_limit || stream_.tag(e) == tags::kInclude) return false;
       const std::size_t first = open_items_.size();
       ++i;
       while (ev_[i].kind != EventKind::sequence_end) {
@@ -108,7 +110,7 @@ bool ValueComposer::value(std::size_t& i, std::uint64_t depth, std::uint64_t rep
       return count(replay_depth);
     }
     case EventKind::mapping_start:
-      if (depth + 1 > opt_.nesting_depth_limit || e.tag == tags::kInclude) return false;
+      if (depth + 1 > opt_.nesting_depth_limit || stream_.tag(e) == tags::kInclude) return false;
       return mapping(i, depth + 1, replay_depth, out);
     default: return false;
   }
@@ -121,19 +123,20 @@ bool ValueComposer::key(std::size_t& i, std::uint64_t replay_depth, std::string&
   if (e.kind == EventKind::alias) {
     ++i;
     if (!enter_alias(replay_depth)) return false;
-    std::size_t j = e.target;
+    std::size_t j = e.target();
     return key(j, replay_depth + 1, text, merge);
   }
-  if (e.kind != EventKind::scalar || e.tag == tags::kInclude) return false;
+  const std::string_view tag = stream_.tag(e);
+  if (e.kind != EventKind::scalar || tag == tags::kInclude) return false;
   ++i;
-  if (e.tag == tags::kBinary && !opt_.binary_text_as_is) {
-    if (!decode_base64(e.value, decoded_) || !text::is_valid_utf8(decoded_)) return false;
+  if (tag == tags::kBinary && !opt_.binary_text_as_is) {
+    if (!decode_base64(e.value(), decoded_) || !text::is_valid_utf8(decoded_)) return false;
     text = decoded_;
   } else {
-    text.assign(e.value);
+    text.assign(e.value());
   }
-  merge = opt_.merge_key_rule == MergeKeyRule::merge && tags::is_merge_key(e.style, text, e.tag);
-  return classify_scalar_text(text, e.style, e.tag, opt_).kind != ScalarKind::null;
+  merge = opt_.merge_key_rule == MergeKeyRule::merge && tags::is_merge_key(e.style, text, tag);
+  return classify_scalar_text(text, e.style, tag, opt_).kind != ScalarKind::null;
 }
 
 bool ValueComposer::mapping(std::size_t& i, std::uint64_t depth, std::uint64_t replay_depth, json::JsonValue& out) {

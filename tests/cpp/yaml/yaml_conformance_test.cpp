@@ -58,7 +58,7 @@ Outcome run(const std::string& input) {
   auto r = yaml::detail::parse_events(input, yaml::default_yaml_options(), stream);
   Outcome o;
   o.ok = r.has_value();
-  for (const auto& e : stream.events) o.events += yaml::detail::event_line(e) + "\n";
+  for (const auto& e : stream.events) o.events += yaml::detail::event_line(stream, e) + "\n";
   if (!r) {
     o.error = r.error().message;
     if (r.error().mark) {
