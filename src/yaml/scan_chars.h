@@ -1,6 +1,12 @@
 #pragma once
 // Character classes and small helpers shared by the parts of the tokenizer.
 
+#include <cstddef>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "text/ascii.h"
 
 namespace yaml::detail {
@@ -55,5 +61,40 @@ struct PlainClasses {
 inline constexpr PlainClasses kPlainClasses;
 
 inline unsigned char plain_class(char c) { return kPlainClasses.of[static_cast<unsigned char>(c)]; }
+
+// The first byte from i on that may end the run of a plain scalar (white
+// space, a line break, ':', and in flow context a flow indicator), or n;
+// `seen` gathers the bits of the bytes passed over (past 0x7F, not every
+// byte is a character). Sixteen bytes at a time where SSE2 is there.
+inline std::size_t plain_run_candidate(const char* data, std::size_t i, std::size_t n, bool flow, unsigned char& seen) {
+#if defined(__SSE2__)
+  while (i + 16 <= n) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const auto is = [&v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    __m128i stop = _mm_or_si128(_mm_or_si128(is(' '), is('\n')), _mm_or_si128(is('\t'), is('\r')));
+    stop = _mm_or_si128(stop, is(':'));
+    if (flow) {
+      stop = _mm_or_si128(stop, _mm_or_si128(_mm_or_si128(is(','), is('[')), _mm_or_si128(is(']'), is('{'))));
+      stop = _mm_or_si128(stop, is('}'));
+    }
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stop));
+    const auto high = static_cast<unsigned>(_mm_movemask_epi8(v));
+    if (mask == 0) {
+      if (high != 0) seen |= 0x80;
+      i += 16;
+      continue;
+    }
+    const auto k = static_cast<unsigned>(__builtin_ctz(mask));
+    if ((high & ((1u << k) - 1)) != 0) seen |= 0x80;
+    return i + k;
+  }
+#endif
+  const unsigned char stops = kSpaceOrBreak | kColon | (flow ? kFlowIndicator : 0);
+  while (i < n && (plain_class(data[i]) & stops) == 0) {
+    seen |= static_cast<unsigned char>(data[i]);
+    ++i;
+  }
+  return i;
+}
 
 }  // namespace yaml::detail

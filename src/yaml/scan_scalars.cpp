@@ -383,13 +383,12 @@ bool Scanner::fetch_plain() {
     // One run of non-blank characters.
     std::size_t i = pos_;
     unsigned char seen = 0;  // the bits of every byte of the run: past 0x7F, not every byte is a character
-    while (i < n) {
-      unsigned char c = static_cast<unsigned char>(data[i]);
-      unsigned char cls = plain_class(static_cast<char>(c)) & stops;
-      if (cls != 0) {
-        if (cls != kColon || i + 1 >= n || (plain_class(data[i + 1]) & stops & ~kColon) != 0) break;
+    while (true) {
+      i = plain_run_candidate(data, i, n, flow, seen);
+      // A ':' ends the run only where the next byte makes it an indicator.
+      if (i >= n || plain_class(data[i]) != kColon || i + 1 >= n || (plain_class(data[i + 1]) & stops & ~kColon) != 0) {
+        break;
       }
-      seen |= c;
       ++i;
     }
     if (i == pos_) break;
@@ -426,14 +425,18 @@ bool Scanner::fetch_plain() {
     while (pos_ < n) {
       char c = data[pos_];
       if (c == ' ' || c == '\t') {
-        if (c == ' ' && saw_break && spaces == static_cast<std::int64_t>(col_)) ++spaces;
         ++pos_;
         ++col_;
       } else if (c == '\n' || c == '\r') {
         if (saw_break) ++pending_breaks;
         saw_break = true;
         skip_break();
-        spaces = 0;
+        // The indentation of the next line: the spaces before anything else.
+        std::size_t k = pos_;
+        while (k < n && data[k] == ' ') ++k;
+        spaces = static_cast<std::int64_t>(k - pos_);
+        col_ = static_cast<std::uint32_t>(spaces);
+        pos_ = k;
       } else {
         break;
       }

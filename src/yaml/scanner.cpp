@@ -296,13 +296,11 @@ inline bool Scanner::check_line_prefix(bool& after_tab) {
 
 bool Scanner::check_line_prefix_run(bool& after_tab) {
   std::size_t i = pos_;
-  bool tab = false;
-  while (i > 0 && (in_[i - 1] == ' ' || in_[i - 1] == '\t')) {
-    tab |= in_[i - 1] == '\t';
-    --i;
-  }
+  while (i > 0 && in_[i - 1] == ' ') --i;
+  const bool tab = i > 0 && in_[i - 1] == '\t';
   // Without a tab, only a flow collection has anything to check.
   if (!tab && brackets_.empty()) return true;
+  while (i > 0 && (in_[i - 1] == ' ' || in_[i - 1] == '\t')) --i;
   bool first = i == 0 || in_[i - 1] == '\n' || in_[i - 1] == '\r' || (i == 3 && in_.compare(0, 3, "\xEF\xBB\xBF") == 0);
   if (first) {
     std::int64_t spaces = 0;
