@@ -173,11 +173,15 @@ bool Node::is_empty_block_scalar() const {
 
 namespace detail {
 
+bool reads_as_null(std::string_view text, ScalarStyle style, std::string_view tag) {
+  const bool empty_block = (style == ScalarStyle::literal || style == ScalarStyle::folded) && text.empty();
+  return empty_block || is_null_scalar(text, style, tag);
+}
+
 ScalarValue classify_scalar_text(std::string_view s, ScalarStyle style, std::string_view tag,
                                  const YamlParseOptions& options) {
   ScalarValue v;
-  bool empty_block = (style == ScalarStyle::literal || style == ScalarStyle::folded) && s.empty();
-  if (empty_block || is_null_scalar(s, style, tag)) {
+  if (reads_as_null(s, style, tag)) {
     v.kind = ScalarKind::null;
     return v;
   }

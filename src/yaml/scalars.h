@@ -31,6 +31,8 @@ namespace detail {
 
 ScalarValue classify_scalar_text(std::string_view text, ScalarStyle style, std::string_view tag,
                                  const YamlParseOptions& options);
+// Whether classify_scalar_text gives null, without reading the rest.
+bool reads_as_null(std::string_view text, ScalarStyle style, std::string_view tag);
 
 // Base64 with white space allowed between characters (the !!binary text).
 bool decode_base64(std::string_view in, std::string& out);

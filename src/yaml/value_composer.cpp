@@ -136,7 +136,7 @@ bool ValueComposer::key(std::size_t& i, std::uint64_t replay_depth, std::string&
     text.assign(e.value());
   }
   merge = opt_.merge_key_rule == MergeKeyRule::merge && tags::is_merge_key(e.style, text, tag);
-  return classify_scalar_text(text, e.style, tag, opt_).kind != ScalarKind::null;
+  return !reads_as_null(text, e.style, tag);
 }
 
 bool ValueComposer::mapping(std::size_t& i, std::uint64_t depth, std::uint64_t replay_depth, json::JsonValue& out) {
