@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <numeric>
 #include <set>
 #include <tuple>
@@ -82,32 +83,53 @@ text::Result<void> check_llm(const JudgeLlmConfig& llm, std::string_view label) 
 
 text::Result<void> fail_gate(std::string message) { return text::unexpected(std::move(message)); }
 
-// The last '.'-separated segment of a field path.
-std::string_view last_segment(std::string_view path) {
-  auto dot = path.rfind('.');
-  return dot == std::string_view::npos ? path : path.substr(dot + 1);
+// s == literal, settled by the length before a byte is compared; the bytes
+// are compared inline, as the literal's length is known here.
+template <std::size_t N>
+bool is(std::string_view s, const char (&literal)[N]) {
+  return s.size() == N - 1 && std::memcmp(s.data(), literal, N - 1) == 0;
+}
+
+// Whether the last '.'-separated segment of a field path is pattern_id.
+bool names_pattern_id(std::string_view path) {
+  constexpr char kName[] = "pattern_id";
+  constexpr std::size_t n = sizeof kName - 1;
+  if (path.size() < n || std::memcmp(path.data() + path.size() - n, kName, n) != 0) return false;
+  return path.size() == n || path[path.size() - n - 1] == '.';
 }
 
 text::Result<void> check_matcher(const json::JsonValue& entry, regex::GatePatternChecker& patterns) {
-  const json::JsonValue* event = entry.find("event");
+  // One pass over the members finds both fields and any other key; the
+  // failures are then taken in their fixed order.
+  const json::JsonValue* event = nullptr;
+  const json::JsonValue* match = nullptr;
+  bool unknown_key = false;
+  if (entry.is_object()) {
+    for (const auto& [key, value] : entry.as_object()) {
+      if (is(key, "event")) {
+        event = &value;
+      } else if (is(key, "match")) {
+        match = &value;
+      } else {
+        unknown_key = true;
+      }
+    }
+  }
   if (event == nullptr || !event->is_string()) return fail_gate("each `on` entry must be `{ event, match? }`");
   const std::string& kind = event->as_string();
-  if (kind != "message" && kind != "tool" && kind != "feedback") {
+  if (!is(kind, "message") && !is(kind, "tool") && !is(kind, "feedback")) {
     return fail_gate("unknown judge gate event " + text::escaped_form(kind));
   }
-  for (const auto& [key, value] : entry.as_object()) {
-    if (key != "event" && key != "match") return fail_gate("unknown key in judge gate event matcher");
-  }
-  const json::JsonValue* match = entry.find("match");
+  if (unknown_key) return fail_gate("unknown key in judge gate event matcher");
   if (match == nullptr) return {};
   if (!match->is_object()) return fail_gate("`match` must be a mapping of field paths to values");
   for (const auto& [path, value] : match->as_object()) {
     if (path.empty()) return fail_gate("judge gate match field paths must not be empty");
-    if (path == "environment" || path == "runtime_group") {
+    if (is(path, "environment") || is(path, "runtime_group")) {
       return fail_gate("judge gate field " + text::escaped_form(path) +
                        " is automatic platform context; gate on conversation content");
     }
-    if (last_segment(path) == "pattern_id") return fail_gate("judge gate must not reference pattern_id");
+    if (names_pattern_id(path)) return fail_gate("judge gate must not reference pattern_id");
     if (auto r = check_gate_regex_value(value, patterns); !r) return r;
   }
   return {};
