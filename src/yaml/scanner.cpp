@@ -246,7 +246,7 @@ bool Scanner::scan_comment() {
   return true;
 }
 
-bool Scanner::scan_to_next_token() {
+bool Scanner::skip_to_next_token() {
   while (true) {
     if (at() == '\xEF' && at(1) == '\xBB' && at(2) == '\xBF') {
       // A byte order mark may open the stream or a document, never sit inside one.
@@ -294,12 +294,16 @@ inline bool Scanner::check_line_prefix(bool& after_tab) {
   return check_line_prefix_run(after_tab);
 }
 
-bool Scanner::check_line_prefix_run(bool& after_tab) {
+inline bool Scanner::check_line_prefix_run(bool& after_tab) {
   std::size_t i = pos_;
   while (i > 0 && in_[i - 1] == ' ') --i;
   const bool tab = i > 0 && in_[i - 1] == '\t';
   // Without a tab, only a flow collection has anything to check.
   if (!tab && brackets_.empty()) return true;
+  return check_line_prefix_rest(i, tab, after_tab);
+}
+
+bool Scanner::check_line_prefix_rest(std::size_t i, bool tab, bool& after_tab) {
   while (i > 0 && (in_[i - 1] == ' ' || in_[i - 1] == '\t')) --i;
   bool first = i == 0 || in_[i - 1] == '\n' || in_[i - 1] == '\r' || (i == 3 && in_.compare(0, 3, "\xEF\xBB\xBF") == 0);
   if (first) {

@@ -169,10 +169,26 @@ class Scanner {
     if (brackets_.empty() && indent_ > column) pop_indents(column);
   }
   void pop_indents(std::int64_t column);
-  bool scan_to_next_token();
+  // Moves past white space, line breaks and comments to where the next
+  // token starts. Most tokens follow one space, or none: that needs no call.
+  bool scan_to_next_token() {
+    const std::size_t n = in_.size();
+    if (pos_ >= n) return true;
+    const char* data = in_.data();
+    char c = data[pos_];
+    if (c == ' ' && pos_ + 1 < n) c = data[pos_ + 1];
+    if (c == ' ' || c == '\t' || c == '#' || c == '\n' || c == '\r' || c == '\xEF') return skip_to_next_token();
+    if (data[pos_] == ' ') {
+      ++pos_;
+      ++col_;
+    }
+    return true;
+  }
+  bool skip_to_next_token();
   bool scan_comment();
   bool check_line_prefix(bool& after_tab);
   bool check_line_prefix_run(bool& after_tab);
+  bool check_line_prefix_rest(std::size_t run_start, bool tab, bool& after_tab);
 
   bool fetch_stream_start();
   bool fetch_stream_end();
