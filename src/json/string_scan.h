@@ -2,9 +2,12 @@
 // Internal to src/json: the one-letter escapes the reader and the writer
 // share, and the search for the next byte inside a string that either must
 // look at. Plain bytes are skipped 16 at a time where SSE2 is there (every
-// x86-64).
+// x86-64), and a short rest a word at a time.
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -42,6 +45,24 @@ inline unsigned special_mask(const char* p) {
 }
 #endif
 
+// The index in the word at p (a little-endian load) of its first byte that
+// find_string_special stops at; the word's size when there is none. Each
+// test marks a byte by its top bit: x - 0x20 borrows out of a byte below
+// 0x20, and x ^ c - 1 out of a byte equal to c, both only where the top bit
+// of x is clear. A borrow can mark the byte above a marked one falsely, but
+// never a byte below the first, so the lowest mark is exact.
+template <bool kStopAtNonAscii, class Word>
+inline unsigned word_special_at(const char* p) {
+  Word w;
+  std::memcpy(&w, p, sizeof w);
+  constexpr Word kOnes = static_cast<Word>(~Word{0}) / 0xFF;
+  constexpr Word kTops = kOnes * 0x80;
+  Word hits = static_cast<Word>((w - kOnes * 0x20) | ((w ^ (kOnes * '"')) - kOnes) | ((w ^ (kOnes * '\\')) - kOnes)) &
+              static_cast<Word>(~w) & kTops;
+  if constexpr (kStopAtNonAscii) hits |= w & kTops;
+  return hits == 0 ? static_cast<unsigned>(sizeof(Word)) : static_cast<unsigned>(std::countr_zero(hits)) / 8;
+}
+
 // Index of the first byte at or after i that is '"', '\\' or below 0x20, or,
 // with kStopAtNonAscii, 0x80 or above; n when there is none.
 template <bool kStopAtNonAscii>
@@ -58,6 +79,23 @@ std::size_t find_string_special(const char* p, std::size_t i, std::size_t n) {
     return mask != 0 ? i + static_cast<std::size_t>(__builtin_ctz(mask)) : n;
   }
 #endif
+  if constexpr (std::endian::native == std::endian::little) {
+    // What is left (under sixteen bytes where SSE2 is there) is searched a
+    // word at a time; the last word of each size is the one that ends the
+    // text, overlapping bytes already found plain.
+    if (n - i >= 8) {
+      for (; n - i > 8; i += 8) {
+        if (const unsigned k = word_special_at<kStopAtNonAscii, std::uint64_t>(p + i); k < 8) return i + k;
+      }
+      const unsigned k = word_special_at<kStopAtNonAscii, std::uint64_t>(p + n - 8);
+      return k < 8 ? n - 8 + k : n;
+    }
+    if (n - i >= 4) {
+      if (const unsigned k = word_special_at<kStopAtNonAscii, std::uint32_t>(p + i); k < 4) return i + k;
+      const unsigned k = word_special_at<kStopAtNonAscii, std::uint32_t>(p + n - 4);
+      return k < 4 ? n - 4 + k : n;
+    }
+  }
   for (; i < n; ++i) {
     auto c = static_cast<unsigned char>(p[i]);
     if (c == '"' || c == '\\' || c < 0x20 || (kStopAtNonAscii && c >= 0x80)) return i;
