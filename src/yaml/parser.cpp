@@ -155,7 +155,7 @@ class Parser {
   Pos last_alias_;
 };
 
-bool Parser::emit(Event& e, std::string_view anchor, std::string_view tag) {
+[[gnu::always_inline]] inline bool Parser::emit(Event& e, std::string_view anchor, std::string_view tag) {
   if (++events_ > opt_.event_limit) {
     return fail(msg::budget_breached(msg::kEvents, opt_.event_limit, events_), e.pos);
   }
@@ -208,7 +208,18 @@ bool Parser::emit(Event& e, std::string_view anchor, std::string_view tag) {
     e.link = static_cast<std::uint32_t>(out_.properties.size());
   }
   key_node_ = false;
-  out_.events.push_back(e);
+  // Filled in place, field by field. A copy of the whole event would hand
+  // its address to the vector's growth path, and the compiler would build
+  // every event on the stack with narrow stores only to read it back
+  // sixteen bytes at a time, a stall on each event.
+  Event& slot = out_.events.emplace_back();
+  slot.kind = e.kind;
+  slot.style = e.style;
+  slot.explicit_marker = e.explicit_marker;
+  slot.flow = e.flow;
+  slot.link = e.link;
+  slot.pos = e.pos;
+  slot.set_value(e.value());
   return true;
 }
 
