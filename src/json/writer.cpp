@@ -3,6 +3,7 @@
 
 #include "json/writer.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -25,163 +26,138 @@ constexpr std::array<char, 256> kEscapes = [] {
   return t;
 }();
 
-void write_compact(std::string& out, const JsonValue& v);
+// The output of one write. Bytes go straight into the string's storage,
+// which is sized ahead of need, instead of through append and push_back,
+// each of which would check the capacity and set the length and terminator
+// again for every piece. The string is cut to what was written when the
+// sink goes, an exception included.
+class Sink {
+ public:
+  explicit Sink(std::string& out) : out_(out) { open(out.size(), out.capacity()); }
+  ~Sink() { cut(used()); }
+  Sink(const Sink&) = delete;
+  Sink& operator=(const Sink&) = delete;
 
-void write_scalar(std::string& out, const JsonValue& v) {
-  switch (v.kind()) {
-    case JsonKind::null: out += "null"; break;
-    case JsonKind::boolean: out += v.as_bool() ? "true" : "false"; break;
-    case JsonKind::unsigned_integer: write_json_unsigned(out, v.as_unsigned()); break;
-    case JsonKind::signed_integer: write_json_signed(out, v.as_signed()); break;
-    case JsonKind::floating: write_json_double(out, v.as_floating()); break;
-    case JsonKind::string: write_json_string(out, v.as_string()); break;
-    default: break;
+  // A place for n more bytes; advance() then counts those written.
+  char* room(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - cur_) < n) grow(n);
+    return cur_;
   }
-}
-
-void write_compact(std::string& out, const JsonValue& v) {
-  if (v.is_array()) {
-    out.push_back('[');
-    bool first = true;
-    for (const auto& item : v.as_array()) {
-      if (!first) out.push_back(',');
-      first = false;
-      write_compact(out, item);
-    }
-    out.push_back(']');
-  } else if (v.is_object()) {
-    out.push_back('{');
-    bool first = true;
-    for (const auto& [key, member] : v.as_object()) {
-      if (!first) out.push_back(',');
-      first = false;
-      write_json_string(out, key);
-      out.push_back(':');
-      write_compact(out, member);
-    }
-    out.push_back('}');
-  } else {
-    write_scalar(out, v);
+  void advance(std::size_t n) { cur_ += n; }
+  void put(char c) {
+    *room(1) = c;
+    ++cur_;
   }
-}
-
-void write_newline_indent(std::string& out, int level) {
-  out.push_back('\n');
-  out.append(static_cast<std::size_t>(level) * 2, ' ');
-}
-
-void write_indented(std::string& out, const JsonValue& v, int level) {
-  if (v.is_array() && !v.as_array().empty()) {
-    out.push_back('[');
-    bool first = true;
-    for (const auto& item : v.as_array()) {
-      if (!first) out.push_back(',');
-      first = false;
-      write_newline_indent(out, level + 1);
-      write_indented(out, item, level + 1);
-    }
-    write_newline_indent(out, level);
-    out.push_back(']');
-  } else if (v.is_object() && !v.as_object().empty()) {
-    out.push_back('{');
-    bool first = true;
-    for (const auto& [key, member] : v.as_object()) {
-      if (!first) out.push_back(',');
-      first = false;
-      write_newline_indent(out, level + 1);
-      write_json_string(out, key);
-      out += ": ";
-      write_indented(out, member, level + 1);
-    }
-    write_newline_indent(out, level);
-    out.push_back('}');
-  } else {
-    write_compact(out, v);
+  void put(std::string_view s) {
+    std::memcpy(room(s.size()), s.data(), s.size());
+    cur_ += s.size();
   }
-}
+
+ private:
+  std::size_t used() const { return static_cast<std::size_t>(cur_ - out_.data()); }
+  // Sets the length without a call into the library, as resize would.
+  void cut(std::size_t n) {
+    out_.resize_and_overwrite(n, [n](char*, std::size_t) { return n; });
+  }
+  // Makes the whole storage, at least size bytes, the string's own; its
+  // bytes past used are not set until written.
+  void open(std::size_t used, std::size_t size) {
+    out_.resize_and_overwrite(size, [](char*, std::size_t n) { return n; });
+    cur_ = out_.data() + used;
+    end_ = out_.data() + out_.size();
+  }
+  void grow(std::size_t n) {
+    const std::size_t at = used();
+    cut(at);  // only the bytes written move to the new storage
+    open(at, std::max(at + n, 2 * at));
+  }
+
+  std::string& out_;
+  char* cur_ = nullptr;
+  char* end_ = nullptr;
+};
 
 // The escaped bytes of s, without the quotes.
-void write_escaped(std::string& out, std::string_view s) {
+void put_escaped(Sink& out, std::string_view s) {
   const char* p = s.data();
   const std::size_t n = s.size();
   std::size_t run = 0;  // start of the bytes not yet copied
   for (std::size_t i = detail::find_string_special<false>(p, 0, n); i < n;
        i = detail::find_string_special<false>(p, run, n)) {
-    out.append(p + run, i - run);
+    char* w = out.room(i - run + 6);
+    std::memcpy(w, p + run, i - run);
+    w += i - run;
     auto c = static_cast<unsigned char>(p[i]);
-    char e = kEscapes[c];
+    const char e = kEscapes[c];
+    w[0] = '\\';
+    w[1] = e;
     if (e == 'u') {
-      const char buf[6] = {'\\', 'u', '0', '0', kHexDigits[c >> 4], kHexDigits[c & 0xF]};
-      out.append(buf, 6);
+      w[2] = '0';
+      w[3] = '0';
+      w[4] = kHexDigits[c >> 4];
+      w[5] = kHexDigits[c & 0xF];
+      out.advance(i - run + 6);
     } else {
-      const char buf[2] = {'\\', e};
-      out.append(buf, 2);
+      out.advance(i - run + 2);
     }
     run = i + 1;
   }
-  out.append(p + run, n - run);
+  out.put(s.substr(run));
 }
 
-}  // namespace
-
-void write_json_string(std::string& out, std::string_view s) {
-  const std::size_t special = detail::find_string_special<false>(s.data(), 0, s.size());
-  if (special == s.size()) {
-    // Nothing to escape, the usual case: the quoted text in one step. The
-    // size handed to the callback is not used: libstdc++ 12 hands over the
-    // grown capacity instead.
-    const std::size_t at = out.size();
-    const std::size_t size = at + s.size() + 2;
-    out.resize_and_overwrite(size, [&](char* p, std::size_t) {
-      p[at] = '"';
-      std::memcpy(p + at + 1, s.data(), s.size());
-      p[size - 1] = '"';
-      return size;
-    });
+void put_string(Sink& out, std::string_view s) {
+  const std::size_t n = s.size();
+  const std::size_t special = detail::find_string_special<false>(s.data(), 0, n);
+  char* w = out.room(n + 2);
+  w[0] = '"';
+  if (special == n) {
+    // Nothing to escape, the usual case: the quoted text in one step.
+    std::memcpy(w + 1, s.data(), n);
+    w[n + 1] = '"';
+    out.advance(n + 2);
     return;
   }
-  out.push_back('"');
-  out.append(s.substr(0, special));  // the plain bytes already searched
-  write_escaped(out, s.substr(special));
-  out.push_back('"');
+  std::memcpy(w + 1, s.data(), special);  // the plain bytes already searched
+  out.advance(special + 1);
+  put_escaped(out, s.substr(special));
+  out.put('"');
 }
 
-void write_json_string(std::string& out, std::span<const std::string_view> pieces) {
-  out.push_back('"');
-  for (std::string_view piece : pieces) write_escaped(out, piece);
-  out.push_back('"');
+template <class Integer>
+void put_integer(Sink& out, Integer v) {
+  constexpr std::size_t kMaxDigits = 20;  // and a sign
+  char* w = out.room(kMaxDigits + 1);
+  out.advance(static_cast<std::size_t>(std::to_chars(w, w + kMaxDigits + 1, v).ptr - w));
 }
 
-std::size_t json_string_size(std::string_view s) {
-  const char* p = s.data();
-  const std::size_t n = s.size();
-  std::size_t size = n + 2;
-  for (std::size_t i = detail::find_string_special<false>(p, 0, n); i < n;
-       i = detail::find_string_special<false>(p, i + 1, n)) {
-    size += kEscapes[static_cast<unsigned char>(p[i])] == 'u' ? 5 : 1;
-  }
-  return size;
-}
+// Room for any double write_double lays out: a sign, seventeen digits and
+// "0.0000" or a point and "e-308".
+constexpr std::size_t kMaxDoubleSize = 32;
 
 // The shortest digits that read back exactly, laid out by the decimal
 // exponent x of the leading digit: plain for x from -5 to 15 (with ".0" on an
 // integral value), otherwise as the digits with a point after the first,
-// "e" and x ("1e16", "1.5e-7").
-void write_json_double(std::string& out, double d) {
+// "e" and x ("1e16", "1.5e-7"). Gives the number of bytes written at w.
+std::size_t write_double(char* w, double d) {
   if (!std::isfinite(d)) {
-    out += "null";
-    return;
+    std::memcpy(w, "null", 4);
+    return 4;
   }
   if (d == 0) {
-    out += std::signbit(d) ? "-0.0" : "0.0";
-    return;
+    if (std::signbit(d)) {
+      std::memcpy(w, "-0.0", 4);
+      return 4;
+    }
+    std::memcpy(w, "0.0", 3);
+    return 3;
   }
   char buf[40];
   auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
   // buf holds [-]D[.DDD]e(+|-)XX.
+  char* const start = w;
   const char* p = buf;
   if (*p == '-') {
-    out.push_back('-');
+    *w++ = '-';
     ++p;
   }
   char digits[20];
@@ -195,27 +171,139 @@ void write_json_double(std::string& out, double d) {
   int exponent = 0;
   std::from_chars(p, r.ptr, exponent);
   const int kk = exponent + 1;  // digits[0] stands for 10^(kk-1)
+  const auto put = [&w](const char* from, int count) {
+    std::memcpy(w, from, static_cast<std::size_t>(count));
+    w += count;
+  };
+  const auto zeros = [&w](int count) {
+    std::memset(w, '0', static_cast<std::size_t>(count));
+    w += count;
+  };
   if (len <= kk && kk <= 16) {
-    out.append(digits, static_cast<std::size_t>(len));
-    out.append(static_cast<std::size_t>(kk - len), '0');
-    out += ".0";
+    put(digits, len);
+    zeros(kk - len);
+    put(".0", 2);
   } else if (0 < kk && kk <= 16) {
-    out.append(digits, static_cast<std::size_t>(kk));
-    out.push_back('.');
-    out.append(digits + kk, static_cast<std::size_t>(len - kk));
+    put(digits, kk);
+    *w++ = '.';
+    put(digits + kk, len - kk);
   } else if (-5 < kk && kk <= 0) {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-kk), '0');
-    out.append(digits, static_cast<std::size_t>(len));
+    put("0.", 2);
+    zeros(-kk);
+    put(digits, len);
   } else {
-    out.push_back(digits[0]);
+    *w++ = digits[0];
     if (len > 1) {
-      out.push_back('.');
-      out.append(digits + 1, static_cast<std::size_t>(len - 1));
+      *w++ = '.';
+      put(digits + 1, len - 1);
     }
-    out.push_back('e');
-    write_json_signed(out, kk - 1);
+    *w++ = 'e';
+    w = std::to_chars(w, w + 8, kk - 1).ptr;
   }
+  return static_cast<std::size_t>(w - start);
+}
+
+void put_compact(Sink& out, const JsonValue& v) {
+  switch (v.kind()) {
+    case JsonKind::null: out.put("null"); break;
+    case JsonKind::boolean: out.put(v.as_bool() ? std::string_view("true") : std::string_view("false")); break;
+    case JsonKind::unsigned_integer: put_integer(out, v.as_unsigned()); break;
+    case JsonKind::signed_integer: put_integer(out, v.as_signed()); break;
+    case JsonKind::floating: out.advance(write_double(out.room(kMaxDoubleSize), v.as_floating())); break;
+    case JsonKind::string: put_string(out, v.as_string()); break;
+    case JsonKind::array: {
+      out.put('[');
+      bool first = true;
+      for (const auto& item : v.as_array()) {
+        if (!first) out.put(',');
+        first = false;
+        put_compact(out, item);
+      }
+      out.put(']');
+      break;
+    }
+    case JsonKind::object: {
+      out.put('{');
+      bool first = true;
+      for (const auto& [key, member] : v.as_object()) {
+        if (!first) out.put(',');
+        first = false;
+        put_string(out, key);
+        out.put(':');
+        put_compact(out, member);
+      }
+      out.put('}');
+      break;
+    }
+  }
+}
+
+void put_newline_indent(Sink& out, int level) {
+  const auto spaces = static_cast<std::size_t>(level) * 2;
+  char* w = out.room(spaces + 1);
+  w[0] = '\n';
+  std::memset(w + 1, ' ', spaces);
+  out.advance(spaces + 1);
+}
+
+void put_indented(Sink& out, const JsonValue& v, int level) {
+  if (v.is_array() && !v.as_array().empty()) {
+    out.put('[');
+    bool first = true;
+    for (const auto& item : v.as_array()) {
+      if (!first) out.put(',');
+      first = false;
+      put_newline_indent(out, level + 1);
+      put_indented(out, item, level + 1);
+    }
+    put_newline_indent(out, level);
+    out.put(']');
+  } else if (v.is_object() && !v.as_object().empty()) {
+    out.put('{');
+    bool first = true;
+    for (const auto& [key, member] : v.as_object()) {
+      if (!first) out.put(',');
+      first = false;
+      put_newline_indent(out, level + 1);
+      put_string(out, key);
+      out.put(": ");
+      put_indented(out, member, level + 1);
+    }
+    put_newline_indent(out, level);
+    out.put('}');
+  } else {
+    put_compact(out, v);
+  }
+}
+
+}  // namespace
+
+void write_json_string(std::string& out, std::string_view s) {
+  Sink sink(out);
+  put_string(sink, s);
+}
+
+void write_json_string(std::string& out, std::span<const std::string_view> pieces) {
+  Sink sink(out);
+  sink.put('"');
+  for (std::string_view piece : pieces) put_escaped(sink, piece);
+  sink.put('"');
+}
+
+std::size_t json_string_size(std::string_view s) {
+  const char* p = s.data();
+  const std::size_t n = s.size();
+  std::size_t size = n + 2;
+  for (std::size_t i = detail::find_string_special<false>(p, 0, n); i < n;
+       i = detail::find_string_special<false>(p, i + 1, n)) {
+    size += kEscapes[static_cast<unsigned char>(p[i])] == 'u' ? 5 : 1;
+  }
+  return size;
+}
+
+void write_json_double(std::string& out, double d) {
+  char buf[kMaxDoubleSize];
+  out.append(buf, write_double(buf, d));
 }
 
 void write_json_unsigned(std::string& out, std::uint64_t v) {
@@ -230,8 +318,14 @@ void write_json_signed(std::string& out, std::int64_t v) {
   out.append(buf, r.ptr);
 }
 
-void write_json(std::string& out, const JsonValue& v) { write_compact(out, v); }
+void write_json(std::string& out, const JsonValue& v) {
+  Sink sink(out);
+  put_compact(sink, v);
+}
 
-void write_json_indented(std::string& out, const JsonValue& v) { write_indented(out, v, 0); }
+void write_json_indented(std::string& out, const JsonValue& v) {
+  Sink sink(out);
+  put_indented(sink, v, 0);
+}
 
 }  // namespace json
