@@ -66,7 +66,7 @@ inline unsigned word_special_at(const char* p) {
 // Index of the first byte at or after i that is '"', '\\' or below 0x20, or,
 // with kStopAtNonAscii, 0x80 or above; n when there is none.
 template <bool kStopAtNonAscii>
-std::size_t find_string_special(const char* p, std::size_t i, std::size_t n) {
+[[gnu::always_inline]] inline std::size_t find_string_special(const char* p, std::size_t i, std::size_t n) {
 #if defined(__SSE2__)
   while (i + 16 <= n) {
     if (unsigned mask = special_mask<kStopAtNonAscii>(p + i)) return i + static_cast<std::size_t>(__builtin_ctz(mask));
