@@ -5,15 +5,45 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
+#include <iterator>
 #include <numeric>
+#include <optional>
+#include <type_traits>
 
 namespace json {
 
 namespace {
 
-bool strictly_ascending(std::span<const JsonObject::value_type> entries) {
+using Entry = JsonObject::value_type;
+
+// a < b in byte order, as std::string compares, but eight bytes at a time
+// without a call to memcmp: keys are short, and most differ early.
+bool key_less(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) {
+      if constexpr (std::endian::native == std::endian::little) {
+        x = __builtin_bswap64(x);
+        y = __builtin_bswap64(y);
+      }
+      return x < y;
+    }
+  }
+  for (; i < n; ++i) {
+    if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+  }
+  return a.size() < b.size();
+}
+
+bool strictly_ascending(std::span<const Entry> entries) {
   for (std::size_t i = 1; i < entries.size(); ++i) {
-    if (!(entries[i - 1].first < entries[i].first)) return false;
+    if (!key_less(entries[i - 1].first, entries[i].first)) return false;
   }
   return true;
 }
@@ -22,10 +52,10 @@ bool strictly_ascending(std::span<const JsonObject::value_type> entries) {
 // comes first. Short objects, the usual ones, sort by insertion without an
 // allocation.
 template <class Order>
-void sort_order(std::span<const JsonObject::value_type> entries, Order& order) {
+void sort_order(std::span<const Entry> entries, Order& order) {
   const std::size_t n = entries.size();
   std::iota(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n), 0);
-  const auto less = [&](std::size_t a, std::size_t b) { return entries[a].first < entries[b].first; };
+  const auto less = [&](std::size_t a, std::size_t b) { return key_less(entries[a].first, entries[b].first); };
   if (n <= 16) {
     for (std::size_t i = 1; i < n; ++i) {
       const auto moving = order[i];
@@ -40,44 +70,85 @@ void sort_order(std::span<const JsonObject::value_type> entries, Order& order) {
   }
 }
 
+// Walks the entries picked by a list of indices, so that the members are
+// moved into storage of their own in one step, without a capacity check
+// per member.
+template <class Index>
+class Picked {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = Entry;
+  using difference_type = std::ptrdiff_t;
+  using pointer = Entry*;
+  using reference = Entry&;
+
+  Picked() = default;
+  Picked(Entry* entries, const Index* at) : entries_(entries), at_(at) {}
+  Entry& operator*() const { return entries_[*at_]; }
+  Entry* operator->() const { return &entries_[*at_]; }
+  Picked& operator++() {
+    ++at_;
+    return *this;
+  }
+  Picked operator++(int) {
+    Picked was = *this;
+    ++at_;
+    return was;
+  }
+  friend bool operator==(const Picked& a, const Picked& b) { return a.at_ == b.at_; }
+
+ private:
+  Entry* entries_ = nullptr;
+  const Index* at_ = nullptr;
+};
+
+// Of each run of equal keys in order, the entry the rule keeps, written
+// over the front of order; the number kept, or nullopt when refuse meets
+// a repeated key. In sorted order two neighbours are equal unless the first
+// is less.
+template <class Order>
+std::optional<std::size_t> pick(std::span<const Entry> entries, Order& order, RepeatedKey rule) {
+  const std::size_t n = entries.size();
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < n;) {
+    std::size_t j = i + 1;
+    while (j < n && !key_less(entries[order[j - 1]].first, entries[order[j]].first)) ++j;
+    if (j - i > 1 && rule == RepeatedKey::refuse) return std::nullopt;
+    order[kept++] = order[rule == RepeatedKey::keep_last ? j - 1 : i];
+    i = j;
+  }
+  return kept;
+}
+
+template <class Order>
+bool assign_in_order(JsonObject::Entries& members, std::span<Entry> entries, Order& order, RepeatedKey rule) {
+  sort_order(entries, order);
+  const auto kept = pick(std::span<const Entry>(entries), order, rule);
+  if (!kept) return false;
+  using Index = std::remove_cvref_t<decltype(order[0])>;
+  const Index* at = order.data();
+  members = JsonObject::Entries(std::make_move_iterator(Picked<Index>(entries.data(), at)),
+                                std::make_move_iterator(Picked<Index>(entries.data(), at + *kept)));
+  return true;
+}
+
 }  // namespace
 
 bool JsonObject::assign(std::span<value_type> entries, RepeatedKey rule) {
-  Entries members;
-  members.reserve(entries.size());
   if (strictly_ascending(entries)) {
-    for (auto& entry : entries) members.push_back(std::move(entry));
-    members_ = std::move(members);
+    members_ = Entries(std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
     return true;
   }
-  const std::size_t n = entries.size();
-  std::array<std::uint8_t, 16> short_order;
-  std::vector<std::size_t> long_order;
-  const auto settle = [&](const auto& order) {
-    for (std::size_t i = 0; i < n;) {
-      std::size_t j = i + 1;
-      while (j < n && entries[order[j]].first == entries[order[i]].first) ++j;
-      if (j - i > 1 && rule == RepeatedKey::refuse) return false;
-      members.push_back(std::move(entries[order[rule == RepeatedKey::keep_last ? j - 1 : i]]));
-      i = j;
-    }
-    return true;
-  };
   bool ok;
-  if (n <= short_order.size()) {
-    sort_order(entries, short_order);
-    ok = settle(short_order);
+  if (entries.size() <= 16) {
+    std::array<std::uint8_t, 16> order;
+    ok = assign_in_order(members_, entries, order, rule);
   } else {
-    long_order.resize(n);
-    sort_order(entries, long_order);
-    ok = settle(long_order);
+    std::vector<std::size_t> order(entries.size());
+    ok = assign_in_order(members_, entries, order, rule);
   }
-  if (!ok) {
-    members_.clear();
-    return false;
-  }
-  members_ = std::move(members);
-  return true;
+  if (!ok) members_.clear();
+  return ok;
 }
 
 }  // namespace json

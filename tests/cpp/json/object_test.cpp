@@ -45,6 +45,14 @@ TEST(JsonObject, AssignSortsAndSettlesRepeatedKeys) {
       // Byte order: upper case before lower, the empty key first, bytes from
       // 0x80 up after every ASCII byte.
       {{"\xC3\xA9", "b", "B", "", "a"}, RepeatedKey::refuse, "{\"\":3,\"B\":2,\"a\":4,\"b\":1,\"\xC3\xA9\":0}"},
+      // Keys compared eight bytes at a time: a difference in the first or a
+      // later word, in its first or last byte, a byte from 0x80 up, and a
+      // key that is the start of another.
+      {{"abcdefgh-x", "abcdefgh", "abcdefgi", "abcdefg\xC3", "bbcdefgh", "abcdefgh-abcdefgz", "abcdefgh-abcdefga"},
+       RepeatedKey::refuse,
+       "{\"abcdefgh\":1,\"abcdefgh-abcdefga\":6,\"abcdefgh-abcdefgz\":5,\"abcdefgh-x\":0,\"abcdefgi\":2,"
+       "\"abcdefg\xC3\":3,\"bbcdefgh\":4}"},
+      {{"abcdefgh-x", "abcdefgh-x", "abcdefgh"}, RepeatedKey::keep_last, R"({"abcdefgh":2,"abcdefgh-x":1})"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.expected);
