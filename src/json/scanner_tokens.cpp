@@ -9,6 +9,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -177,6 +178,23 @@ bool Scanner::read_string_body(std::string* out) {
       i_ += ch.size;
       continue;
     }
+    if (c == '\\' && i_ + 1 < n_) {
+      if (const char plain = kOneCharEscapes[static_cast<unsigned char>(p_[i_ + 1])]) {
+        // The run and the byte the escape stands for, appended in one step.
+        if (out != nullptr) {
+          const std::size_t at = out->size();
+          const std::size_t len = i_ - run;
+          out->resize_and_overwrite(at + len + 1, [&](char* b, std::size_t) {
+            std::memcpy(b + at, p_ + run, len);
+            b[at + len] = plain;
+            return at + len + 1;
+          });
+        }
+        i_ += 2;
+        run = i_;
+        continue;
+      }
+    }
     if (out != nullptr) out->append(p_ + run, i_ - run);
     if (c == '"') {
       ++i_;
@@ -184,13 +202,6 @@ bool Scanner::read_string_body(std::string* out) {
     }
     if (c == '\\') {
       ++i_;
-      if (i_ < n_) {
-        if (const char plain = kOneCharEscapes[static_cast<unsigned char>(p_[i_])]) {
-          if (out != nullptr) out->push_back(plain);
-          run = ++i_;
-          continue;
-        }
-      }
       if (!read_escape(out)) return false;
       run = i_;
       continue;
