@@ -105,22 +105,46 @@ void put_escaped(Sink& out, std::string_view s) {
   out.put(s.substr(run));
 }
 
-void put_string(Sink& out, std::string_view s) {
-  const std::size_t n = s.size();
-  const std::size_t special = detail::find_string_special<false>(s.data(), 0, n);
-  char* w = out.room(n + 2);
+// The quoted string whose first byte to escape is at special.
+void put_escaped_string(Sink& out, std::string_view s, std::size_t special) {
+  char* w = out.room(special + 1);
   w[0] = '"';
-  if (special == n) {
-    // Nothing to escape, the usual case: the quoted text in one step.
-    std::memcpy(w + 1, s.data(), n);
-    w[n + 1] = '"';
-    out.advance(n + 2);
-    return;
-  }
   std::memcpy(w + 1, s.data(), special);  // the plain bytes already searched
   out.advance(special + 1);
   put_escaped(out, s.substr(special));
   out.put('"');
+}
+
+void put_string(Sink& out, std::string_view s) {
+  const std::size_t n = s.size();
+  const std::size_t special = detail::find_string_special<false>(s.data(), 0, n);
+  if (special != n) return put_escaped_string(out, s, special);
+  // Nothing to escape, the usual case: the quoted text in one step.
+  char* w = out.room(n + 2);
+  w[0] = '"';
+  std::memcpy(w + 1, s.data(), n);
+  w[n + 1] = '"';
+  out.advance(n + 2);
+}
+
+// A member's key with the byte before it ('{' or ',') and the ':' after it;
+// a plain key, the usual one, in one step.
+void put_key(Sink& out, char lead, std::string_view key) {
+  const std::size_t n = key.size();
+  const std::size_t special = detail::find_string_special<false>(key.data(), 0, n);
+  if (special != n) {
+    out.put(lead);
+    put_escaped_string(out, key, special);
+    out.put(':');
+    return;
+  }
+  char* w = out.room(n + 4);
+  w[0] = lead;
+  w[1] = '"';
+  std::memcpy(w + 2, key.data(), n);
+  w[n + 2] = '"';
+  w[n + 3] = ':';
+  out.advance(n + 4);
 }
 
 template <class Integer>
@@ -223,13 +247,14 @@ void put_compact(Sink& out, const JsonValue& v) {
       break;
     }
     case JsonKind::object: {
-      out.put('{');
-      bool first = true;
+      if (v.as_object().empty()) {
+        out.put("{}");
+        break;
+      }
+      char lead = '{';
       for (const auto& [key, member] : v.as_object()) {
-        if (!first) out.put(',');
-        first = false;
-        put_string(out, key);
-        out.put(':');
+        put_key(out, lead, key);
+        lead = ',';
         put_compact(out, member);
       }
       out.put('}');
