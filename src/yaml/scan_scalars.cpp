@@ -354,7 +354,7 @@ bool Scanner::fetch_plain() {
 
   while (true) {
     if (col_ == 0 && document_indicator()) break;
-    if (at() == '#') {
+    if (pos_ < n && data[pos_] == '#') {
       if (pending_fold && !flow) {
         // A comment line followed by a line that would continue this scalar.
         std::size_t i = pos_;
@@ -452,7 +452,7 @@ bool Scanner::fetch_plain() {
       }
     }
   }
-  t.a = built ? arena_.store(out) : in_.substr(start, end - start);
+  t.a = built ? arena_.store(out) : std::string_view(data + start, end - start);
   if (ended_with_break)
     simple_key_allowed_ = true;
   else

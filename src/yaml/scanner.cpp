@@ -57,9 +57,20 @@ bool Scanner::fail(std::string_view message, Pos pos) {
 
 const Token* Scanner::settle_head() {
   if (failed_) return nullptr;
-  if (!fetch_more_tokens()) return nullptr;
+  if (!head_settled() && !fetch_more_tokens()) return nullptr;
   head_ready_ = true;
   return &queue_[head_];
+}
+
+// The answer fetch_more_tokens gives at once, without its loop: a token is
+// queued, the keys were checked since the last token was scanned, and no
+// key that may still be resolved starts at the head.
+inline bool Scanner::head_settled() const {
+  if (head_ == queue_.size() || keys_checked_at_ != tokens_scanned_) return false;
+  for (const SimpleKey& k : simple_keys_) {
+    if (k.possible && k.token_number == tokens_parsed_) return false;
+  }
+  return true;
 }
 
 bool Scanner::flow_indicator(std::size_t ahead) const { return !eof(ahead) && is_flow_char(at(ahead)); }
@@ -157,7 +168,8 @@ bool Scanner::fetch_more_tokens() {
 bool Scanner::save_simple_key() {
   bool required = brackets_.empty() && indent_ == static_cast<std::int64_t>(col_);
   if (simple_key_allowed_) {
-    SimpleKey k;
+    if (!remove_simple_key()) return false;
+    SimpleKey& k = simple_keys_.back();
     k.possible = true;
     k.required = required;
     k.after_tab = token_after_tab_;
@@ -167,8 +179,6 @@ bool Scanner::save_simple_key() {
     k.col = col_;
     k.line = line_;
     k.offset = pos_;
-    if (!remove_simple_key()) return false;
-    simple_keys_.back() = k;
   }
   return true;
 }

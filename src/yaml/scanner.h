@@ -150,6 +150,7 @@ class Scanner {
   }
 
   // Token machinery.
+  bool head_settled() const;
   bool fetch_more_tokens();
   bool fetch_next_token();
   bool stale_simple_keys();
