@@ -134,6 +134,34 @@ bool assign_in_order(JsonObject::Entries& members, std::span<Entry> entries, Ord
 
 }  // namespace
 
+JsonValue::JsonValue(const JsonValue& other) : kind_(other.kind_) {
+  switch (kind_) {
+    case JsonKind::null: break;
+    case JsonKind::boolean: boolean_ = other.boolean_; break;
+    case JsonKind::unsigned_integer: unsigned_ = other.unsigned_; break;
+    case JsonKind::signed_integer: signed_ = other.signed_; break;
+    case JsonKind::floating: floating_ = other.floating_; break;
+    case JsonKind::string: new (&string_) std::string(other.string_); break;
+    case JsonKind::array: new (&array_) JsonArray(other.array_); break;
+    case JsonKind::object: new (&object_) JsonObject(other.object_); break;
+  }
+}
+
+bool operator==(const JsonValue& a, const JsonValue& b) {
+  if (a.kind_ != b.kind_) return false;
+  switch (a.kind_) {
+    case JsonKind::null: return true;
+    case JsonKind::boolean: return a.boolean_ == b.boolean_;
+    case JsonKind::unsigned_integer: return a.unsigned_ == b.unsigned_;
+    case JsonKind::signed_integer: return a.signed_ == b.signed_;
+    case JsonKind::floating: return a.floating_ == b.floating_;
+    case JsonKind::string: return a.string_ == b.string_;
+    case JsonKind::array: return a.array_ == b.array_;
+    case JsonKind::object: return a.object_ == b.object_;
+  }
+  return false;
+}
+
 bool JsonObject::assign(std::span<value_type> entries, RepeatedKey rule) {
   if (strictly_ascending(entries)) {
     members_ = Entries(std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <new>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -79,20 +80,43 @@ class JsonObject {
 
 enum class JsonKind : std::uint8_t { null, boolean, unsigned_integer, signed_integer, floating, string, array, object };
 
+// A tagged union rather than a std::variant: a move takes the value with a
+// switch the compiler sees and leaves the source null, so that the source's
+// destruction, like a scalar's, is one test of the kind. Trees are built by
+// moving values and members up, and dropped whole.
 class JsonValue {
  public:
-  JsonValue() = default;
-  JsonValue(std::nullptr_t) {}
-  JsonValue(bool b) : v_(b) {}
-  JsonValue(std::uint64_t u) : v_(u) {}
-  JsonValue(std::int64_t i) : v_(i) {}
-  JsonValue(double d) : v_(d) {}
-  JsonValue(std::string s) : v_(std::move(s)) {}
-  JsonValue(const char* s) : v_(std::string(s)) {}
-  JsonValue(JsonArray a) : v_(std::move(a)) {}
-  JsonValue(JsonObject o) : v_(std::move(o)) {}
+  JsonValue() noexcept {}
+  JsonValue(std::nullptr_t) noexcept {}
+  JsonValue(bool b) noexcept : kind_(JsonKind::boolean) { boolean_ = b; }
+  JsonValue(std::uint64_t u) noexcept : kind_(JsonKind::unsigned_integer) { unsigned_ = u; }
+  JsonValue(std::int64_t i) noexcept : kind_(JsonKind::signed_integer) { signed_ = i; }
+  JsonValue(double d) noexcept : kind_(JsonKind::floating) { floating_ = d; }
+  JsonValue(std::string s) noexcept : kind_(JsonKind::string) { new (&string_) std::string(std::move(s)); }
+  JsonValue(const char* s) : JsonValue(std::string(s)) {}
+  JsonValue(JsonArray a) noexcept : kind_(JsonKind::array) { new (&array_) JsonArray(std::move(a)); }
+  JsonValue(JsonObject o) noexcept : kind_(JsonKind::object) { new (&object_) JsonObject(std::move(o)); }
 
-  JsonKind kind() const { return static_cast<JsonKind>(v_.index()); }
+  JsonValue(const JsonValue& other);
+  JsonValue(JsonValue&& other) noexcept { take(other); }
+  JsonValue& operator=(const JsonValue& other) {
+    if (this != &other) *this = JsonValue(other);
+    return *this;
+  }
+  // The old value stays alive until the new one is in, so other may lie
+  // inside it.
+  JsonValue& operator=(JsonValue&& other) noexcept {
+    if (this != &other) {
+      JsonValue old(std::move(*this));
+      take(other);
+    }
+    return *this;
+  }
+  ~JsonValue() {
+    if (kind_ >= JsonKind::string) destroy();
+  }
+
+  JsonKind kind() const { return kind_; }
   bool is_null() const { return kind() == JsonKind::null; }
   bool is_bool() const { return kind() == JsonKind::boolean; }
   bool is_string() const { return kind() == JsonKind::string; }
@@ -104,10 +128,11 @@ class JsonValue {
     return k == JsonKind::unsigned_integer || k == JsonKind::signed_integer || k == JsonKind::floating;
   }
 
-  bool as_bool() const { return std::get<bool>(v_); }
-  std::uint64_t as_unsigned() const { return std::get<std::uint64_t>(v_); }
-  std::int64_t as_signed() const { return std::get<std::int64_t>(v_); }
-  double as_floating() const { return std::get<double>(v_); }
+  // Each throws std::bad_variant_access for a value of another kind.
+  bool as_bool() const { return expect(JsonKind::boolean).boolean_; }
+  std::uint64_t as_unsigned() const { return expect(JsonKind::unsigned_integer).unsigned_; }
+  std::int64_t as_signed() const { return expect(JsonKind::signed_integer).signed_; }
+  double as_floating() const { return expect(JsonKind::floating).floating_; }
   // The number as a double, whatever its kind.
   double as_double() const {
     switch (kind()) {
@@ -116,12 +141,12 @@ class JsonValue {
       default: return as_floating();
     }
   }
-  const std::string& as_string() const { return std::get<std::string>(v_); }
-  std::string& as_string() { return std::get<std::string>(v_); }
-  const JsonArray& as_array() const { return std::get<JsonArray>(v_); }
-  JsonArray& as_array() { return std::get<JsonArray>(v_); }
-  const JsonObject& as_object() const { return std::get<JsonObject>(v_); }
-  JsonObject& as_object() { return std::get<JsonObject>(v_); }
+  const std::string& as_string() const { return expect(JsonKind::string).string_; }
+  std::string& as_string() { return expect(JsonKind::string).string_; }
+  const JsonArray& as_array() const { return expect(JsonKind::array).array_; }
+  JsonArray& as_array() { return expect(JsonKind::array).array_; }
+  const JsonObject& as_object() const { return expect(JsonKind::object).object_; }
+  JsonObject& as_object() { return expect(JsonKind::object).object_; }
 
   // Member lookup; nullptr when this is no object or the key is absent.
   const JsonValue* find(std::string_view key) const {
@@ -131,11 +156,69 @@ class JsonValue {
     return it == o.end() ? nullptr : &it->second;
   }
 
-  friend bool operator==(const JsonValue&, const JsonValue&) = default;
+  // Same kind and equal values, numbers compared as their kind compares
+  // (so 0.0 equals -0.0, and NaN equals nothing).
+  friend bool operator==(const JsonValue& a, const JsonValue& b);
 
  private:
-  std::variant<std::nullptr_t, bool, std::uint64_t, std::int64_t, double, std::string, JsonArray, JsonObject> v_;
+  const JsonValue& expect(JsonKind k) const {
+    if (kind_ != k) [[unlikely]]
+      throw std::bad_variant_access();
+    return *this;
+  }
+  JsonValue& expect(JsonKind k) {
+    if (kind_ != k) [[unlikely]]
+      throw std::bad_variant_access();
+    return *this;
+  }
+  // Moves other's value into this, which holds none, and leaves other null.
+  void take(JsonValue& other) noexcept;
+  void destroy() noexcept;
+
+  JsonKind kind_ = JsonKind::null;
+  union {
+    bool boolean_;
+    std::uint64_t unsigned_;
+    std::int64_t signed_;
+    double floating_;
+    std::string string_;
+    JsonArray array_;
+    JsonObject object_;
+  };
 };
+
+inline void JsonValue::take(JsonValue& other) noexcept {
+  switch (other.kind_) {
+    case JsonKind::null: break;
+    case JsonKind::boolean: boolean_ = other.boolean_; break;
+    case JsonKind::unsigned_integer: unsigned_ = other.unsigned_; break;
+    case JsonKind::signed_integer: signed_ = other.signed_; break;
+    case JsonKind::floating: floating_ = other.floating_; break;
+    case JsonKind::string:
+      new (&string_) std::string(std::move(other.string_));
+      other.string_.~basic_string();
+      break;
+    case JsonKind::array:
+      new (&array_) JsonArray(std::move(other.array_));
+      other.array_.~JsonArray();
+      break;
+    case JsonKind::object:
+      new (&object_) JsonObject(std::move(other.object_));
+      other.object_.~JsonObject();
+      break;
+  }
+  kind_ = other.kind_;
+  other.kind_ = JsonKind::null;
+}
+
+inline void JsonValue::destroy() noexcept {
+  switch (kind_) {
+    case JsonKind::string: string_.~basic_string(); break;
+    case JsonKind::array: array_.~JsonArray(); break;
+    case JsonKind::object: object_.~JsonObject(); break;
+    default: break;
+  }
+}
 
 inline JsonObject::iterator JsonObject::begin() { return members_.begin(); }
 inline JsonObject::iterator JsonObject::end() { return members_.end(); }
