@@ -62,15 +62,20 @@ const Token* Scanner::settle_head() {
   return &queue_[head_];
 }
 
-// The answer fetch_more_tokens gives at once, without its loop: a token is
-// queued, the keys were checked since the last token was scanned, and no
-// key that may still be resolved starts at the head.
-inline bool Scanner::head_settled() const {
-  if (head_ == queue_.size() || keys_checked_at_ != tokens_scanned_) return false;
+// Whether a key that may still be resolved starts at the head token: its
+// KEY token would go in front of it, so the head is not settled yet.
+inline bool Scanner::key_waits_at_head() const {
   for (const SimpleKey& k : simple_keys_) {
-    if (k.possible && k.token_number == tokens_parsed_) return false;
+    if (k.possible && k.token_number == tokens_parsed_) return true;
   }
-  return true;
+  return false;
+}
+
+// The answer fetch_more_tokens gives at once, without its loop: a token is
+// queued, the keys were checked since the last token was scanned, and none
+// waits at the head.
+inline bool Scanner::head_settled() const {
+  return head_ != queue_.size() && keys_checked_at_ == tokens_scanned_ && !key_waits_at_head();
 }
 
 bool Scanner::flow_indicator(std::size_t ahead) const { return !eof(ahead) && is_flow_char(at(ahead)); }
@@ -138,22 +143,15 @@ bool Scanner::expire_simple_keys() {
 
 bool Scanner::fetch_more_tokens() {
   while (true) {
-    bool need = head_ == queue_.size();
-    if (!need) {
+    if (head_ != queue_.size()) {
       // Whether a key went stale depends only on where the cursor stands, so
       // the answer holds until another token is scanned.
       if (keys_checked_at_ != tokens_scanned_) {
         if (!stale_simple_keys()) return false;
         keys_checked_at_ = tokens_scanned_;
       }
-      for (const SimpleKey& k : simple_keys_) {
-        if (k.possible && k.token_number == tokens_parsed_) {
-          need = true;
-          break;
-        }
-      }
+      if (!key_waits_at_head()) return true;
     }
-    if (!need) return true;
     // Nothing follows the stream end: a key still possible at an open flow
     // level can never be resolved now, and fetching again would only repeat
     // the stream end without end.

@@ -150,6 +150,7 @@ class Scanner {
   }
 
   // Token machinery.
+  bool key_waits_at_head() const;
   bool head_settled() const;
   bool fetch_more_tokens();
   bool fetch_next_token();
