@@ -92,10 +92,8 @@ bool is(std::string_view s, const char (&literal)[N]) {
 
 // Whether the last '.'-separated segment of a field path is pattern_id.
 bool names_pattern_id(std::string_view path) {
-  constexpr char kName[] = "pattern_id";
-  constexpr std::size_t n = sizeof kName - 1;
-  if (path.size() < n || std::memcmp(path.data() + path.size() - n, kName, n) != 0) return false;
-  return path.size() == n || path[path.size() - n - 1] == '.';
+  constexpr std::string_view kName = "pattern_id";
+  return path.ends_with(kName) && (path.size() == kName.size() || path[path.size() - kName.size() - 1] == '.');
 }
 
 text::Result<void> check_matcher(const json::JsonValue& entry, regex::GatePatternChecker& patterns) {
