@@ -96,6 +96,7 @@ def main():
     figures += results(run("judges_bench.py", rounds, pythonpath))
     figures += results(run("render_bench.py", rounds, pythonpath))
     figures += results(run("text_bench.py", rounds, pythonpath))
+    figures += results(run("gate_budget_bench.py", ["--rounds", "1"] if args.quick else [], pythonpath))
 
     out = run("agents_bench.py", ["--rounds", "3"] if args.quick else [], pythonpath)
     found = re.search(r"with from chains and cycles: best ([\d.]+) ms", out)

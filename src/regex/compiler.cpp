@@ -34,6 +34,15 @@ constexpr long long kParseOnlyMaxMem = 3;
 // class (the match, the unanchored start); a copy of the escape in a larger
 // program adds only the class.
 constexpr std::uint64_t kLoneProgramOverhead = 8;
+// RE2 takes 8 bytes of the forward program's two thirds of max_mem for each
+// instruction, and some hundred bytes for the program itself.
+constexpr long long kMaxMemPerInstruction = 12;
+constexpr long long kProgramMaxMem = 1024;
+
+long long max_mem_for(std::uint64_t instructions) {
+  if (instructions >= kMaxInstructions) return kMaxMem;
+  return std::min(kMaxMem, static_cast<long long>(instructions) * kMaxMemPerInstruction + kProgramMaxMem);
+}
 
 }  // namespace
 
@@ -107,7 +116,7 @@ std::optional<std::uint64_t> CompileWork::measure(std::string_view escape, bool 
   const RE2 re(escape, gate_options(flags));
   if (re.error_code() != RE2::NoError) return std::nullopt;
   const auto size = static_cast<std::uint64_t>(re.ProgramSize());
-  spend(escape.size() + size);
+  spend_refused(escape.size() + size);
   return size;
 }
 
@@ -125,6 +134,12 @@ std::uint64_t CompileWork::escape_least_added(std::string_view text) {
   if (!e.folded_size) e.folded_size = measure(text, true).value_or(0);
   const std::uint64_t least = std::min(*e.size, *e.folded_size);
   return least > kLoneProgramOverhead ? least - kLoneProgramOverhead : 0;
+}
+
+std::uint64_t CompileWork::program_allowance(std::size_t text_size) const {
+  const auto left = [](std::uint64_t bound, std::uint64_t spent) { return spent < bound ? bound - spent : 0; };
+  const std::uint64_t left_over = std::min(left(kTotalWork, compiled_), left(kRefusedWork, refused_));
+  return std::min(kMaxInstructions, std::max(free_share(text_size), left_over));
 }
 
 Compiler::Compiler(const GatePatternFlags& flags, CompileWork& work)
@@ -153,16 +168,34 @@ std::optional<Failure> Compiler::call(std::string_view pattern, bool probe) {
   // RE2 simplifies what parses before it compiles, even with no memory for
   // a program.
   const std::uint64_t nodes = scan.simplified_nodes;
-  if (!(probe ? work_.can_probe(parse_work + nodes) : work_.can_compile(parse_work + nodes))) {
+  if (!(probe ? work_.can_probe(parse_work + nodes) : work_.can_compile(parse_work + nodes, text.size()))) {
     refused_ = refused_ || probe;
     return std::nullopt;
+  }
+  std::uint64_t allowance = 0;
+  if (!probe) {
+    allowance = work_.program_allowance(text.size());
+    held_below_limit_ = allowance < kMaxInstructions;
+    // A program certain not to fit what is left is not built up to there.
+    if (held_below_limit_ && certainly_exceeds(text, scan, allowance)) return std::nullopt;
+    options_.set_max_mem(max_mem_for(allowance));
   }
   const StandIn given = stand_in(text, scan, cheap);
   const RE2 re(given.text, probe ? parse_options_ : options_);
   std::uint64_t spent = parse_work;
-  if (re.error_code() == RE2::NoError) spent += std::max<std::uint64_t>(nodes, std::max(re.ProgramSize(), 0));
-  if (re.error_code() == RE2::ErrorPatternTooLarge) spent += probe ? nodes : std::max(nodes, kMaxInstructions);
-  work_.spend(spent);
+  switch (re.error_code()) {
+    case RE2::NoError:
+      spent += std::max<std::uint64_t>(nodes, std::max(re.ProgramSize(), 0));
+      break;
+    // RE2 built a program up to what it was allowed before it gave up.
+    case RE2::ErrorPatternTooLarge: spent += probe ? nodes : std::max(nodes, allowance); break;
+    default: break;
+  }
+  if (re.error_code() == RE2::NoError && !probe) {
+    work_.spend_compiled(spent);
+  } else {
+    work_.spend_refused(spent);
+  }
   return Failure{re.error_code(), original_arg(text, given, re.error_code(), re.error_arg())};
 }
 
@@ -172,21 +205,24 @@ Failure Compiler::parse(std::string_view pattern) {
   return call(pattern, true).value_or(Failure{RE2::ErrorInternal, {}});
 }
 
-bool Compiler::certainly_too_large(std::string_view pattern) {
-  const PatternScan scan = scan_pattern(pattern);
+bool Compiler::certainly_exceeds(std::string_view pattern, const PatternScan& scan, std::uint64_t instructions) {
   const auto text_of = [pattern](const ClassEscape& e) { return pattern.substr(e.start, e.end - e.start); };
   // Sizes with case folded are only looked up when those with case kept
-  // could pass the limit.
+  // could pass the bound.
   std::uint64_t most = 0;
   for (const ClassEscape& e : scan.class_escapes) {
     if (e.least_copies > 0) most += e.least_copies * work_.escape_size(text_of(e)).value_or(0);
   }
-  if (most <= kMaxInstructions) return false;
+  if (most <= instructions) return false;
   std::uint64_t least = 0;
   for (const ClassEscape& e : scan.class_escapes) {
     if (e.least_copies > 0) least += e.least_copies * work_.escape_least_added(text_of(e));
   }
-  return least > kMaxInstructions;
+  return least > instructions;
+}
+
+bool Compiler::certainly_too_large(std::string_view pattern) {
+  return certainly_exceeds(pattern, scan_pattern(pattern), kMaxInstructions);
 }
 
 }  // namespace regex

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "regex/gate_pattern.h"
+#include "regex/pattern_scan.h"
 
 namespace regex {
 
@@ -21,16 +22,25 @@ namespace regex {
 inline constexpr long long kMaxMem = kGateProgramLimit * 3 / 2;
 // RE2's instructions take 8 bytes, so the program limit allows this many.
 inline constexpr std::uint64_t kMaxInstructions = kGateProgramLimit / 8;
-// The compile work that the patterns of one checker may spend before later
-// ones are refused, in instructions: one program of the size limit.
+// The compile work that the patterns of one checker that compile may spend
+// together, in instructions: one program of the size limit. A pattern that
+// compiles is never charged for what another pattern spent and failed on.
 inline constexpr std::uint64_t kTotalWork = kGateTotalLimit / 8;
 // What parsing one pattern may cost. Twice the total, so that a pattern
 // whose program passes the size limit is refused as too large rather than
 // as too costly to parse, unless its parse alone is out of proportion.
 inline constexpr std::uint64_t kPatternParseWork = 2 * kTotalWork;
-// Parsing without compiling, to find where a pattern fails, goes on until
-// all patterns together have spent this much.
-inline constexpr std::uint64_t kProbeWork = kPatternParseWork;
+// The work that may go to patterns that are refused (too large, or failing
+// to parse, including the parses that find where a pattern fails) and to
+// measuring class escapes. A compile that fails as too large at the size
+// limit spends one program's worth, so a few such patterns fit in it before
+// a later pattern's program is held to its free share below.
+inline constexpr std::uint64_t kRefusedWork = 3 * kTotalWork;
+// The program that any pattern may build whatever the others spent: a
+// small multiple of its own text. A plain pattern's program holds about one
+// instruction per byte, so it compiles after any number of refused ones.
+inline constexpr std::uint64_t kFreeInstructionsPerByte = 2;
+inline constexpr std::uint64_t kFreeInstructionsPerPattern = 64;
 
 // The options of every compile: UTF-8, silent, the switches (but the
 // multi-line one, which is a flag group in front of the pattern) and max_mem.
@@ -42,11 +52,13 @@ struct Failure {
   bool operator==(const Failure&) const = default;
 };
 
-// What the patterns of one checker share: the compile work spent so far and
-// what each Unicode class escape compiles to on its own. The work is counted
-// in program instructions: what RE2 compiles, plus for what it parses one
-// per byte of the pattern and, for each Unicode class escape, the size of
-// the escape's own program, which follows the number of ranges RE2 builds.
+// What the patterns of one checker share: the compile work spent so far,
+// kept apart for the patterns that compiled and for the work on those that
+// were refused, and what each Unicode class escape compiles to on its own.
+// The work is counted in program instructions: what RE2 compiles, plus for
+// what it parses one per byte of the pattern and, for each Unicode class
+// escape, the size of the escape's own program, which follows the number of
+// ranges RE2 builds.
 class CompileWork {
  public:
   // The size of the program of the escape alone; nullopt when RE2 refuses
@@ -56,13 +68,27 @@ class CompileWork {
   // program, with case folded or not; 0 when RE2 refuses it.
   std::uint64_t escape_least_added(std::string_view escape);
 
-  // Whether a pattern that costs this much to parse may be compiled, or only
-  // parsed.
-  bool can_compile(std::uint64_t parse_work) const { return parse_work <= kPatternParseWork && spent_ < kTotalWork; }
-  bool can_probe(std::uint64_t parse_work) const {
-    return parse_work <= kProbeWork && spent_ <= kProbeWork - parse_work;
+  // Whether a pattern of this many bytes that costs this much to parse may
+  // be compiled, or only parsed. Once the work on refused patterns is spent,
+  // only a pattern whose parse fits in its free share is tried: what RE2
+  // parses is paid for before it finds out that a program is too large.
+  bool can_compile(std::uint64_t parse_work, std::size_t text_size) const {
+    return parse_work <= kPatternParseWork && compiled_ < kTotalWork &&
+           (refused_ < kRefusedWork || parse_work <= free_share(text_size));
   }
-  void spend(std::uint64_t work) { spent_ += work; }
+  bool can_probe(std::uint64_t parse_work) const {
+    return parse_work <= kRefusedWork && refused_ <= kRefusedWork - parse_work;
+  }
+  // The most instructions that the program of a pattern of this many bytes
+  // may hold: the size limit, or less where what is left of either tally
+  // could not pay for it, but never less than the pattern's free share. So
+  // neither tally passes its bound by more than free shares and parse work.
+  std::uint64_t program_allowance(std::size_t text_size) const;
+  static std::uint64_t free_share(std::size_t text_size) {
+    return kFreeInstructionsPerByte * text_size + kFreeInstructionsPerPattern;
+  }
+  void spend_compiled(std::uint64_t work) { compiled_ += work; }
+  void spend_refused(std::uint64_t work) { refused_ += work; }
 
  private:
   struct Escape {
@@ -73,7 +99,8 @@ class CompileWork {
   std::optional<std::uint64_t> measure(std::string_view escape, bool fold);
 
   std::map<std::string, Escape, std::less<>> escapes_;
-  std::uint64_t spent_ = 0;
+  std::uint64_t compiled_ = 0;
+  std::uint64_t refused_ = 0;
 };
 
 class Compiler {
@@ -91,11 +118,18 @@ class Compiler {
   Failure parse(std::string_view pattern);
   // Whether a parse was refused for want of work left.
   bool refused() const { return refused_; }
+  // Whether the last compile was held below the size limit by what the
+  // patterns before had spent, so that a program too large for it may not
+  // be too large on its own.
+  bool held_below_limit() const { return held_below_limit_; }
   // Whether the program of the pattern, if it parses, certainly holds more
   // instructions than the limit allows.
   bool certainly_too_large(std::string_view pattern);
 
  private:
+  // Whether the program of the pattern, if it parses, certainly holds more
+  // than this many instructions.
+  bool certainly_exceeds(std::string_view pattern, const PatternScan& scan, std::uint64_t instructions);
   // Compiles the pattern, or with probe only parses it; nullopt when the
   // work left cannot pay for it.
   std::optional<Failure> call(std::string_view pattern, bool probe);
@@ -105,6 +139,7 @@ class Compiler {
   RE2::Options parse_options_;
   CompileWork& work_;
   bool refused_ = false;
+  bool held_below_limit_ = false;
 };
 
 }  // namespace regex

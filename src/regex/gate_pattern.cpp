@@ -260,7 +260,9 @@ text::Result<void> verdict(Compiler& compiler, std::string_view pattern) {
     return text::unexpected(std::string(too_large ? kSizeLimit : kTotalLimit));
   }
   if (failure->code == RE2::NoError) return {};
-  if (failure->code == RE2::ErrorPatternTooLarge) return text::unexpected(std::string(kSizeLimit));
+  if (failure->code == RE2::ErrorPatternTooLarge) {
+    return text::unexpected(std::string(compiler.held_below_limit() ? kTotalLimit : kSizeLimit));
+  }
   return parse_failure(compiler, pattern, pattern, *failure, groups);
 }
 

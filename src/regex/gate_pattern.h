@@ -5,9 +5,13 @@
 // The syntax is RE2's; one nesting level is one parenthesised group.
 //
 // The patterns checked by one GatePatternChecker share a budget of compile
-// work as large as one program of the size limit: once the patterns before
-// have spent it, the rest are refused, so that many patterns cost little
-// more than one. A pattern met again is not compiled again.
+// work as large as one program of the size limit: once the patterns that
+// compiled before have spent it, the rest are refused, so that many patterns
+// cost little more than one. The work spent on patterns that are refused
+// (too large, or failing to parse) has a bound of its own and never counts
+// against the patterns that compile; past that bound a pattern may still
+// build a program of a small multiple of its own size, which every plain
+// pattern fits in. A pattern met again is not compiled again.
 
 #include <memory>
 #include <string>

@@ -100,3 +100,61 @@ def test_heavy_patterns_of_one_call_share_one_budget(name):
 )
 def test_many_unicode_classes(name, pattern, expected):
     assert regex_failures(name, ["/" + pattern + "/"]) == [expected]
+
+
+def check_failures(files: dict[str, list[str]]) -> dict[str, list[str | None]]:
+    """Checks one Recipe with a judge file for each entry, gating on its
+    literals; for each file, the compiler's failure text for each literal,
+    or None where it compiled."""
+    snapshot = {"package.json": PACKAGE}
+    for number, (path, literals) in enumerate(files.items()):
+        snapshot[path] = judge(literals).replace("name: demo", f"name: judge-{number}")
+    outcome = run_bounded("check_recipe_files_json", snapshot_json(snapshot))
+    assert outcome.kind == "returned", outcome
+    found: dict[tuple[str, str], str] = {}
+    for diagnostic in json.loads(outcome.text)["diagnostics"]:
+        assert diagnostic["code"] in ("judge.on.regex_invalid", "package.agents_missing"), diagnostic
+        if diagnostic["code"] == "judge.on.regex_invalid":
+            literal, failure = diagnostic["message"].removeprefix("Judge on[0].match.text contains invalid regex '").split("': ", 1)
+            found[diagnostic["path"], literal] = failure
+    return {path: [found.get((path, literal)) for literal in literals] for path, literals in files.items()}
+
+
+# What a pattern may be refused for on its own: RE2 builds its program up to
+# the size limit before it gives up, it is certain to pass the limit, it does
+# not parse, or it is an alternation of which nothing is certain.
+REFUSED = {
+    "/\\pL{1000}/": TOO_LARGE,
+    "/" + "\\pL" * 2000 + "/": TOO_LARGE,
+    "/(a/": "regex parse error:\n    (a\n    ^\nerror: unclosed group",
+    "/(?:\\pL|x){1000}/": TOO_LARGE,
+}
+# Plain patterns and the heavier ones a real Recipe holds.
+VALID = ["/a/", "/\\pL+/", "/(?i)^(error|fail(ed|ure)?):\\s+\\w+$/", "/[\\pL\\pN_-]{1,64}/", "/^\\d{4}-\\d{2}-\\d{2}$/"]
+
+
+def test_a_refused_pattern_spoils_no_other_judge():
+    assert check_failures({"judges/a.yaml": ["/\\pL{1000}/"], "judges/b.yaml": ["/a/"]}) == {
+        "judges/a.yaml": [TOO_LARGE],
+        "judges/b.yaml": [None],
+    }
+
+
+def test_valid_patterns_after_refused_ones_in_the_same_file():
+    (failures,) = check_failures({"judges/a.yaml": list(REFUSED) + VALID}).values()
+    assert failures == list(REFUSED.values()) + [None] * len(VALID)
+
+
+def test_valid_patterns_in_other_files_after_several_refused_ones():
+    files = {f"judges/refused-{i}.yaml": [literal] for i, literal in enumerate(REFUSED)}
+    files |= {f"judges/valid-{i}.yaml": [literal] for i, literal in enumerate(VALID)}
+    assert check_failures(files) == {path: [REFUSED.get(literals[0])] for path, literals in files.items()}
+
+
+def test_one_valid_pattern_after_many_refused_ones():
+    # Past the work that refused patterns may take, the rest are refused for
+    # the call's total at little cost; a plain pattern still compiles.
+    refused = [f"/\\pL{{1000}}{i}/" for i in range(2000)] + [f"/(?:\\pL|x){{1000}}{i}/" for i in range(20)]
+    failures = check_failures({"judges/a.yaml": refused, "judges/b.yaml": ["/^hello, world$/"]})
+    assert set(failures["judges/a.yaml"]) == {TOO_LARGE, OVER_BUDGET}
+    assert failures["judges/b.yaml"] == [None]

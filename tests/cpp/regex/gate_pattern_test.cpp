@@ -255,15 +255,53 @@ TEST(GatePattern, ChecksOfOneCheckerShareOneBudget) {
   const std::string half = repeat("a{1000}", 700);
   // A pattern met again costs nothing more.
   for (int i = 0; i < 5; ++i) EXPECT_EQ(check(half), "(compiles)");
-  EXPECT_EQ(check(half + "b"), "(compiles)");
-  EXPECT_EQ(check("b"), kOverBudget);
+  // Two of them would take the total past the budget; what is left still
+  // takes a smaller program, and any plain pattern.
+  EXPECT_EQ(check(half + "b"), kOverBudget);
+  EXPECT_EQ(check(repeat("a{1000}", 500)), "(compiles)");
+  EXPECT_EQ(check("b"), "(compiles)");
   EXPECT_EQ(check(half), "(compiles)");
-  // Another checker has a budget of its own; a pattern that fails as too
-  // large spends all of it.
+  // Another checker has a budget of its own.
   regex::GatePatternChecker other;
-  EXPECT_EQ(other.check("\\pL{1000}", kNoFlags).error(), kTooLarge);
-  EXPECT_EQ(other.check("\\pL{1000}", kNoFlags).error(), kTooLarge);
-  EXPECT_EQ(other.check("b", kNoFlags).error(), kOverBudget);
+  EXPECT_TRUE(other.check(half + "b", kNoFlags).has_value());
+}
+
+TEST(GatePattern, RefusedPatternsLeaveTheBudgetToThoseThatCompile) {
+  regex::GatePatternChecker checker;
+  const auto check = [&checker](const std::string& pattern) {
+    const auto result = checker.check(pattern, kNoFlags);
+    return result ? std::string("(compiles)") : result.error();
+  };
+  // RE2 builds a program up to the size limit before it refuses this one,
+  // and that work is spent on it alone.
+  EXPECT_EQ(check("\\pL{1000}"), kTooLarge);
+  EXPECT_EQ(check("\\pL{1000}"), kTooLarge);
+  EXPECT_EQ(check("a"), "(compiles)");
+  EXPECT_EQ(check("\\pL+"), "(compiles)");
+  EXPECT_EQ(check("\\pL{300}"), "(compiles)");
+  // Those that are certain to be too large or fail to parse cost little.
+  for (int i = 0; i < 50; ++i) {
+    EXPECT_EQ(check(repeat("\\pL", 2000) + std::to_string(i)), kTooLarge);
+    EXPECT_NE(check("(" + std::to_string(i)), "(compiles)");
+  }
+  EXPECT_EQ(check("\\p{Greek}+"), "(compiles)");
+  // The work on refused patterns has a bound of its own: past it, a pattern
+  // is held to a program of a few times its own size, which takes every
+  // plain pattern but no class of hundreds of ranges. Nothing is certain of
+  // an alternation, so RE2 builds each of these up to what it may.
+  for (int i = 0; i < 6; ++i) {
+    const std::string result = check("(?:\\pL|x){1000}" + std::to_string(i));
+    EXPECT_TRUE(result == kTooLarge || result == kOverBudget) << result;
+    if (i >= 3) {
+      EXPECT_EQ(result, kOverBudget);
+    }
+  }
+  EXPECT_EQ(check("\\p{L}+"), kOverBudget);
+  EXPECT_EQ(check("\\p{Cyrillic}+"), "(compiles)");
+  EXPECT_EQ(check("(?i)^(error|fail(ed|ure)?):\\s+\\w+$"), "(compiles)");
+  EXPECT_EQ(check(repeat("plain text ", 1000)), "(compiles)");
+  // What compiled before is still known to compile.
+  EXPECT_EQ(check("\\pL+"), "(compiles)");
 }
 
 TEST(GatePattern, BadBytesNeverCrash) {

@@ -1,0 +1,72 @@
+"""The compile work of gate patterns in one Recipe check, where it is at its
+most: mixes of patterns that compile at the size limit, that RE2 refuses
+only once it has built a program up to the limit, that are certain to pass
+it, and plain ones. Each figure is the CPU time of one check (best of the
+rounds) against the goal of 2 s a call, and what the plain pattern at the
+end of the mix came to.
+
+  full valid         five distinct patterns that each compile at the limit
+  refused, valid     ten refused at the limit, then \\pL+ and a plain one
+  valid, refused     one at the limit, then ten refused at the limit
+  alternatives       3 000 alternations that RE2 builds up to what it may
+  certain            300 patterns certain to pass the limit
+  plain              20 000 distinct plain patterns (about 0.5 MB)
+
+Usage: PYTHONPATH=<build>/python python bench/gate_budget_bench.py [--rounds R]
+"""
+
+from __future__ import annotations
+
+import argparse
+import json
+import time
+
+from bench_common import result
+from orvane_recipe_check import _native
+
+GOAL = 2.0
+
+MIXES = {
+    "full valid": [f"\\pL{{840}}{i}" for i in range(5)],
+    "refused, valid": [f"\\pL{{1000}}{i}" for i in range(10)] + ["\\pL+", "^plain$"],
+    "valid, refused": ["\\pL{840}"] + [f"\\pL{{1000}}{i}" for i in range(10)] + ["^plain$"],
+    "alternatives": [f"(?:\\pL|x){{1000}}{i}" for i in range(3000)] + ["^plain$"],
+    "certain": ["\\pL" * 1200 + str(i) for i in range(300)] + ["^plain$"],
+    "plain": [f"^(error|warning) number {i}: .*$" for i in range(20000)] + ["^plain$"],
+}
+
+
+def snapshot(patterns):
+    lines = ["name: bench", "instructions: grade", "llm:", "  model: m", "on:", "  - event: message", "    match:"]
+    lines += ["      text:"] + [f"        - {json.dumps('/' + p + '/')}" for p in patterns]
+    judge = "\n".join(lines) + "\n"
+    files = [{"path": "package.json", "content": '{"name": "bench", "vrin": {}}'}, {"path": "judges/a.yaml", "content": judge}]
+    return json.dumps({"files": files})
+
+
+def last_pattern_outcome(report):
+    for diagnostic in json.loads(report)["diagnostics"]:
+        if diagnostic["code"] == "judge.on.regex_invalid" and "'/^plain$/'" in diagnostic["message"]:
+            return "refused"
+    return "compiled"
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--rounds", type=int, default=3)
+    args = parser.parse_args()
+    for name, patterns in MIXES.items():
+        text = snapshot(patterns)
+        best, report = None, ""
+        for _ in range(args.rounds):
+            start = time.process_time()
+            report = _native.check_recipe_files_json(text)
+            spent = time.process_time() - start
+            best = spent if best is None else min(best, spent)
+        outcome = last_pattern_outcome(report)
+        print(f"{name:16} {len(text) / 1e6:6.2f} MB  {best:7.3f} s CPU  ({best / GOAL:4.0%} of {GOAL:.0f} s)  plain pattern {outcome}")
+        result(f"gate budget: {name}", best, note=f"plain pattern at the end {outcome}")
+
+
+if __name__ == "__main__":
+    main()
