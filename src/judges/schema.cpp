@@ -12,7 +12,7 @@
 
 #include "json/reader.h"
 #include "json/writer.h"
-#include "judges/records.h"
+#include "judges/definition.h"
 #include "judges/rules.h"
 #include "judges/schema_builder.h"
 
