@@ -9,7 +9,7 @@
 #include <cmath>
 #include <utility>
 
-#include "check/agent_fields_after_model.h"
+#include "check/agent_session_tools.h"
 #include "check/findings.h"
 #include "text/ascii.h"
 #include "text/unicode.h"
@@ -394,7 +394,7 @@ std::optional<AgentSummary> check_agent_file(const std::string& path, CheckConte
   if (model != nullptr) check_legacy_model(*model, summary, ctx);
   if (ai != nullptr) check_ai(*ai, summary, ctx);
 
-  check_agent_fields_after_model(agent, path, summary, ctx);
+  check_agent_session_and_tools(agent, path, summary, ctx);
   return summary;
 }
 

@@ -2,7 +2,7 @@
 // The check of one agent file: reading, the top-level keys, name,
 // description, from, and the model settings (the legacy model mapping and
 // the ai mapping with their provider options). The remaining fields are
-// checked by agent_fields_after_model.h. Every finding is reported at the
+// checked by agent_session_tools.h. Every finding is reported at the
 // file's path; only a YAML failure carries a span.
 
 #include <optional>

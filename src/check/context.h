@@ -1,7 +1,9 @@
 #pragma once
 // The state of one recipe check and the path helpers every check step shares.
-// Findings are appended with push_diagnostic only; nothing sorts or removes
-// them.
+// Findings are appended through append_diagnostic (push_diagnostic and
+// findings.h's push_finding word them for it), which keeps the report within
+// its bounds, and finish_diagnostics adds the count of those left out;
+// nothing sorts them or takes one away once it is kept.
 
 #include <cstdint>
 #include <deque>

@@ -91,8 +91,12 @@ std::optional<json::JsonValue> read_yaml_or_report(CheckContext& ctx, const Find
                                                    std::string_view content) {
   auto read = yaml::read_yaml_value(content, yaml::default_yaml_options(), ctx.yaml_scratch);
   if (read) return std::move(*read);
-  const std::string failure = yaml::yaml_error_text(read.error(), content);
-  push_finding(ctx, row, path, yaml_failure_span(failure), {failure});
+  // The span is the failure's own position, the one its text shows as
+  // "line {} column {}".
+  const yaml::Error& error = read.error();
+  std::optional<records::Span> span;
+  if (error.mark) span = records::Span{error.mark->line, error.mark->column};
+  push_finding(ctx, row, path, span, {yaml::yaml_error_text(error, content)});
   return std::nullopt;
 }
 

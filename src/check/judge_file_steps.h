@@ -14,12 +14,6 @@
 
 namespace check::judge_file {
 
-// The value of key in mapping, or nullptr.
-inline const json::JsonValue* member(const json::JsonObject& mapping, const char* key) {
-  auto it = mapping.find(key);
-  return it == mapping.end() ? nullptr : &it->second;
-}
-
 // The gate `on` of a judge definition (absent, null, an empty mapping or a
 // list of matchers). One pattern checker serves all judge files of a check.
 void check_gate(CheckContext& ctx, regex::GatePatternChecker& patterns, const std::string& path,
@@ -27,7 +21,7 @@ void check_gate(CheckContext& ctx, regex::GatePatternChecker& patterns, const st
 // The regular-expression literals of one match value at on[index].match.field.
 void check_gate_match_value(CheckContext& ctx, regex::GatePatternChecker& patterns, const std::string& path,
                             const json::JsonValue& value, std::string_view field, std::size_t index);
-// The model settings `llm` of a judge definition.
-void check_llm(CheckContext& ctx, const std::string& path, const json::JsonObject& judge);
+// The model settings `llm` of a judge definition (a mapping).
+void check_llm(CheckContext& ctx, const std::string& path, const json::JsonValue& judge);
 
 }  // namespace check::judge_file

@@ -53,9 +53,9 @@ constexpr FindingRow kNameDuplicate{"judge.name_duplicate", "Judge name '{}' is 
 
 // The judge name when it passes every name test; otherwise its first
 // failing test is reported and there is none.
-std::optional<std::string> check_name(CheckContext& ctx, const std::string& path, const json::JsonObject& judge) {
-  const json::JsonValue* name = member(judge, "name");
-  const json::JsonValue* legacy = member(judge, "judge");
+std::optional<std::string> check_name(CheckContext& ctx, const std::string& path, const json::JsonValue& judge) {
+  const json::JsonValue* name = judge.find("name");
+  const json::JsonValue* legacy = judge.find("judge");
   if (name != nullptr && legacy != nullptr) {
     push_finding(ctx, kNameConflict, path);
     return std::nullopt;
@@ -109,12 +109,13 @@ std::optional<std::string> check_file(CheckContext& ctx, regex::GatePatternCheck
   const auto read = read_yaml_or_report(ctx, kYamlMalformed, path, *content);
   if (!read) return std::nullopt;
   if (report_wrong_kind(ctx, kInvalid, path, *read, ValueKind::object)) return std::nullopt;
-  const json::JsonObject& judge = read->as_object();
-  report_unknown_fields(ctx, kUnknownField, path, judge, judges::rules::kDefinitionKeysSorted, "judge definition");
+  const json::JsonValue& judge = *read;
+  report_unknown_fields(ctx, kUnknownField, path, judge.as_object(), judges::rules::kDefinitionKeysSorted,
+                        "judge definition");
   std::optional<std::string> name = check_name(ctx, path, judge);
-  check_description(ctx, path, member(judge, "description"));
-  check_instructions(ctx, path, member(judge, "instructions"));
-  check_gate(ctx, patterns, path, member(judge, "on"));
+  check_description(ctx, path, judge.find("description"));
+  check_instructions(ctx, path, judge.find("instructions"));
+  check_gate(ctx, patterns, path, judge.find("on"));
   check_llm(ctx, path, judge);
   return name;
 }

@@ -3,10 +3,10 @@
 // that the platform fills in itself cannot be authored, and every
 // regular-expression literal (/pattern/flags) in a match value must compile.
 
-#include <array>
 #include <string>
 
 #include "check/judge_file_steps.h"
+#include "judges/rules.h"
 #include "regex/gate_literal.h"
 #include "regex/gate_pattern.h"
 
@@ -14,7 +14,7 @@ namespace check::judge_file {
 
 namespace {
 
-constexpr std::array<std::string_view, 2> kMatcherFields = {"event", "match"};
+namespace rules = judges::rules;
 
 constexpr FindingRow kUnknownOnMatcherField{"judge.on.matcher_unknown_field", "{} contains unknown field '{}'",
                                             "supported fields: {}"};
@@ -42,34 +42,27 @@ constexpr FindingRow kRegexInvalid =
     kRegexFlags.variant("Judge on[{}].match.{} contains invalid regex '{}': {}",
                         "fix the regex using RE2 syntax: no look-around or backreferences");
 
-bool is_gate_event(const std::string& event) { return event == "message" || event == "tool" || event == "feedback"; }
-
-// environment and runtime_group as whole paths, and any path whose last
-// '.'-separated segment is pattern_id.
-bool is_platform_owned(std::string_view field) {
-  if (field == "environment" || field == "runtime_group") return true;
-  auto dot = field.rfind('.');
-  return (dot == std::string_view::npos ? field : field.substr(dot + 1)) == "pattern_id";
-}
-
 void check_matcher(CheckContext& ctx, regex::GatePatternChecker& patterns, const std::string& path,
                    const json::JsonValue& entry, std::size_t index) {
   const std::string at = std::to_string(index);
   if (report_wrong_kind(ctx, kMatcherInvalid, path, entry, ValueKind::object, {at})) return;
-  report_unknown_fields(ctx, kUnknownOnMatcherField, path, entry.as_object(), kMatcherFields, "judge on[" + at + "]");
-  const json::JsonValue* event = entry.find("event");
+  report_unknown_fields(ctx, kUnknownOnMatcherField, path, entry.as_object(), rules::kMatcherKeys,
+                        "judge on[" + at + "]");
+  const json::JsonValue* event = entry.find(rules::kEventKey);
   if (event == nullptr || !event->is_string()) {
     push_finding(ctx, kEventMissing, path, {at});
-  } else if (!is_gate_event(event->as_string())) {
+  } else if (!rules::is_gate_event(event->as_string())) {
     push_finding(ctx, kEventUnsupported, path, {at, event->as_string()});
   }
-  const json::JsonValue* match = entry.find("match");
+  const json::JsonValue* match = entry.find(rules::kMatchKey);
   if (match == nullptr || report_wrong_kind(ctx, kMatchInvalid, path, *match, ValueKind::object, {at})) return;
   for (const auto& [field, value] : match->as_object()) {
-    if (field.empty()) {
-      push_finding(ctx, kMatchFieldEmpty, path, {at});
-    } else if (is_platform_owned(field)) {
-      push_finding(ctx, kMatchFieldProhibited, path, {at, field});
+    switch (rules::match_field_problem(field)) {
+      case rules::MatchFieldProblem::none: break;
+      case rules::MatchFieldProblem::empty: push_finding(ctx, kMatchFieldEmpty, path, {at}); break;
+      // Both kinds of platform-owned path have the one finding.
+      case rules::MatchFieldProblem::platform_context:
+      case rules::MatchFieldProblem::pattern_id: push_finding(ctx, kMatchFieldProhibited, path, {at, field}); break;
     }
     check_gate_match_value(ctx, patterns, path, value, field, index);
   }
@@ -79,7 +72,7 @@ void check_matcher(CheckContext& ctx, regex::GatePatternChecker& patterns, const
 
 void check_gate(CheckContext& ctx, regex::GatePatternChecker& patterns, const std::string& path,
                 const json::JsonValue* on) {
-  if (on == nullptr || on->is_null() || (on->is_object() && on->as_object().empty())) return;
+  if (on == nullptr || rules::gate_always_applies(*on)) return;
   if (report_wrong_kind(ctx, kOnInvalid, path, *on, ValueKind::array)) return;
   const json::JsonArray& entries = on->as_array();
   for (std::size_t i = 0; i < entries.size(); ++i) check_matcher(ctx, patterns, path, entries[i], i);

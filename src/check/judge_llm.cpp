@@ -98,18 +98,18 @@ bool is_unsigned_in(const json::JsonValue& v, rules::UnsignedRange range) {
 
 void check_request(CheckContext& ctx, const std::string& path, const json::JsonValue& request) {
   if (report_wrong_kind(ctx, kRequestInvalid, path, request, ValueKind::object)) return;
-  const json::JsonObject& fields = request.as_object();
-  report_unknown_fields(ctx, kUnknownLlmRequestField, path, fields, rules::kRequestKeysSorted, "judge llm.request");
-  if (const json::JsonValue* t = member(fields, "temperature")) {
+  report_unknown_fields(ctx, kUnknownLlmRequestField, path, request.as_object(), rules::kRequestKeysSorted,
+                        "judge llm.request");
+  if (const json::JsonValue* t = request.find("temperature")) {
     if (!t->is_number() || !rules::is_temperature(t->as_double())) {
       push_finding(ctx, kTemperatureInvalid, path);
     }
   }
-  const json::JsonValue* max_tokens = member(fields, "max_tokens");
+  const json::JsonValue* max_tokens = request.find("max_tokens");
   if (max_tokens != nullptr && !max_tokens->is_null() && !is_unsigned_in(*max_tokens, rules::kMaxTokens)) {
     push_finding(ctx, kMaxTokensInvalid, path);
   }
-  const json::JsonValue* effort = member(fields, "reasoning_effort");
+  const json::JsonValue* effort = request.find("reasoning_effort");
   if (effort != nullptr && !effort->is_null() && !is_string_where(*effort, rules::is_reasoning_effort)) {
     push_finding(ctx, kReasoningEffortInvalid, path);
   }
@@ -117,11 +117,10 @@ void check_request(CheckContext& ctx, const std::string& path, const json::JsonV
 
 void check_transport(CheckContext& ctx, const std::string& path, const json::JsonValue& transport) {
   if (report_wrong_kind(ctx, kTransportInvalid, path, transport, ValueKind::object)) return;
-  const json::JsonObject& fields = transport.as_object();
-  report_unknown_fields(ctx, kUnknownLlmTransportField, path, fields, rules::kTransportKeysSorted,
+  report_unknown_fields(ctx, kUnknownLlmTransportField, path, transport.as_object(), rules::kTransportKeysSorted,
                         "judge llm.transport");
   for (const TransportLimit& limit : kTransportLimits) {
-    const json::JsonValue* v = member(fields, limit.key);
+    const json::JsonValue* v = transport.find(limit.key);
     if (v != nullptr && !is_unsigned_in(*v, limit.range)) push_finding(ctx, limit.finding, path);
   }
 }
@@ -137,10 +136,10 @@ const FindingRow* base_url_finding(const json::JsonValue* base_url) {
 
 void check_local(CheckContext& ctx, const std::string& path, const json::JsonValue& local) {
   if (report_wrong_kind(ctx, kLocalInvalid, path, local, ValueKind::object)) return;
-  const json::JsonObject& fields = local.as_object();
-  report_unknown_fields(ctx, kUnknownLlmLocalField, path, fields, rules::kLocalKeysSorted, "judge llm.local");
-  if (const FindingRow* f = base_url_finding(member(fields, "base_url"))) push_finding(ctx, *f, path);
-  const json::JsonValue* key_env = member(fields, "api_key_env");
+  report_unknown_fields(ctx, kUnknownLlmLocalField, path, local.as_object(), rules::kLocalKeysSorted,
+                        "judge llm.local");
+  if (const FindingRow* f = base_url_finding(local.find("base_url"))) push_finding(ctx, *f, path);
+  const json::JsonValue* key_env = local.find("api_key_env");
   if (key_env == nullptr || !is_string_where(*key_env, rules::is_api_key_env)) {
     push_finding(ctx, kApiKeyEnvInvalid, path);
   }
@@ -148,8 +147,8 @@ void check_local(CheckContext& ctx, const std::string& path, const json::JsonVal
 
 }  // namespace
 
-void check_llm(CheckContext& ctx, const std::string& path, const json::JsonObject& judge) {
-  const json::JsonValue* llm = member(judge, "llm");
+void check_llm(CheckContext& ctx, const std::string& path, const json::JsonValue& judge) {
+  const json::JsonValue* llm = judge.find("llm");
   if (llm == nullptr) {
     push_finding(ctx, kLlmMissing, path);
     return;
@@ -161,19 +160,19 @@ void check_llm(CheckContext& ctx, const std::string& path, const json::JsonObjec
     push_finding(ctx, kModelMissing, path);
     return;
   }
-  const json::JsonValue* provider = member(fields, "provider");
+  const json::JsonValue* provider = llm->find("provider");
   if (provider != nullptr && !is_string_where(*provider, rules::is_provider)) {
     push_finding(ctx, kProviderInvalid, path);
   }
-  const json::JsonValue* model = member(fields, "model");
+  const json::JsonValue* model = llm->find("model");
   if (model == nullptr || model->is_null()) {
     push_finding(ctx, kModelMissing, path);
   } else if (!is_string_where(*model, rules::is_model)) {
     push_finding(ctx, kModelInvalid, path);
   }
-  if (const json::JsonValue* request = member(fields, "request")) check_request(ctx, path, *request);
-  if (const json::JsonValue* transport = member(fields, "transport")) check_transport(ctx, path, *transport);
-  const json::JsonValue* local = member(fields, "local");
+  if (const json::JsonValue* request = llm->find("request")) check_request(ctx, path, *request);
+  if (const json::JsonValue* transport = llm->find("transport")) check_transport(ctx, path, *transport);
+  const json::JsonValue* local = llm->find("local");
   if (local != nullptr && !local->is_null()) check_local(ctx, path, *local);
 }
 

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <numeric>
 #include <set>
 #include <tuple>
@@ -83,19 +82,6 @@ text::Result<void> check_llm(const JudgeLlmConfig& llm, std::string_view label) 
 
 text::Result<void> fail_gate(std::string message) { return text::unexpected(std::move(message)); }
 
-// s == literal, settled by the length before a byte is compared; the bytes
-// are compared inline, as the literal's length is known here.
-template <std::size_t N>
-bool is(std::string_view s, const char (&literal)[N]) {
-  return s.size() == N - 1 && std::memcmp(s.data(), literal, N - 1) == 0;
-}
-
-// Whether the last '.'-separated segment of a field path is pattern_id.
-bool names_pattern_id(std::string_view path) {
-  constexpr std::string_view kName = "pattern_id";
-  return path.ends_with(kName) && (path.size() == kName.size() || path[path.size() - kName.size() - 1] == '.');
-}
-
 text::Result<void> check_matcher(const json::JsonValue& entry, regex::GatePatternChecker& patterns) {
   // One pass over the members finds both fields and any other key; the
   // failures are then taken in their fixed order.
@@ -104,9 +90,9 @@ text::Result<void> check_matcher(const json::JsonValue& entry, regex::GatePatter
   bool unknown_key = false;
   if (entry.is_object()) {
     for (const auto& [key, value] : entry.as_object()) {
-      if (is(key, "event")) {
+      if (key == rules::kEventKey) {
         event = &value;
-      } else if (is(key, "match")) {
+      } else if (key == rules::kMatchKey) {
         match = &value;
       } else {
         unknown_key = true;
@@ -115,26 +101,26 @@ text::Result<void> check_matcher(const json::JsonValue& entry, regex::GatePatter
   }
   if (event == nullptr || !event->is_string()) return fail_gate("each `on` entry must be `{ event, match? }`");
   const std::string& kind = event->as_string();
-  if (!is(kind, "message") && !is(kind, "tool") && !is(kind, "feedback")) {
-    return fail_gate("unknown judge gate event " + text::escaped_form(kind));
-  }
+  if (!rules::is_gate_event(kind)) return fail_gate("unknown judge gate event " + text::escaped_form(kind));
   if (unknown_key) return fail_gate("unknown key in judge gate event matcher");
   if (match == nullptr) return {};
   if (!match->is_object()) return fail_gate("`match` must be a mapping of field paths to values");
   for (const auto& [path, value] : match->as_object()) {
-    if (path.empty()) return fail_gate("judge gate match field paths must not be empty");
-    if (is(path, "environment") || is(path, "runtime_group")) {
-      return fail_gate("judge gate field " + text::escaped_form(path) +
-                       " is automatic platform context; gate on conversation content");
+    switch (rules::match_field_problem(path)) {
+      case rules::MatchFieldProblem::none: break;
+      case rules::MatchFieldProblem::empty: return fail_gate("judge gate match field paths must not be empty");
+      case rules::MatchFieldProblem::platform_context:
+        return fail_gate("judge gate field " + text::escaped_form(path) +
+                         " is automatic platform context; gate on conversation content");
+      case rules::MatchFieldProblem::pattern_id: return fail_gate("judge gate must not reference pattern_id");
     }
-    if (names_pattern_id(path)) return fail_gate("judge gate must not reference pattern_id");
     if (auto r = check_gate_regex_value(value, patterns); !r) return r;
   }
   return {};
 }
 
 text::Result<void> check_gate(const json::JsonValue& on, regex::GatePatternChecker& patterns) {
-  if (on.is_object() && on.as_object().empty()) return {};
+  if (rules::gate_always_applies(on)) return {};
   if (!on.is_array()) return fail_gate("judge `on` must be a list of event matchers");
   for (const json::JsonValue& entry : on.as_array()) {
     if (auto r = check_matcher(entry, patterns); !r) return r;

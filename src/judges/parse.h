@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "json/value.h"
-#include "judges/records.h"
+#include "judges/definition.h"
 #include "records/records.h"
 #include "regex/gate_pattern.h"
 #include "text/result.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "judges/records.h"
+#include "judges/definition.h"
 #include "text/result.h"
 #include "yaml/options.h"
 #include "yaml/reader.h"

@@ -1,8 +1,8 @@
 #pragma once
 // The rules a judge definition answers to, in one place: its limits, the
-// keys each of its mappings may hold, and the word and URL tests. The strict
-// parse, the schema and the Recipe check all read them from here; each
-// writes its own failure texts.
+// keys each of its mappings may hold, the word and URL tests, and what its
+// gate `on` may hold. The strict parse, the schema and the Recipe check all
+// read them from here; each writes its own failure texts.
 
 #include <algorithm>
 #include <array>
@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "json/value.h"
 #include "text/ascii.h"
 #include "text/unicode.h"
 #include "url/url.h"
@@ -102,6 +103,48 @@ inline BaseUrlProblem base_url_problem(const url::Url& u) {
   if (u.query || u.fragment) return BaseUrlProblem::query_or_fragment;
   if (u.scheme != "https" && !url::is_exact_loopback_host(u.host)) return BaseUrlProblem::http_off_loopback;
   return BaseUrlProblem::none;
+}
+
+// ---- The gate ---------------------------------------------------------------
+// `on` is null or an empty mapping (the judge always applies), or a list of
+// matchers: mappings with the keys `event` (one of the event kinds) and,
+// optionally, `match` (field paths to values). The platform fills in some
+// field paths itself, and a gate may not match on them: the two whole paths
+// below, and any path whose last '.'-separated segment is pattern_id.
+
+inline constexpr std::string_view kEventKey = "event";
+inline constexpr std::string_view kMatchKey = "match";
+inline constexpr std::array<std::string_view, 2> kMatcherKeys = {kEventKey, kMatchKey};
+inline constexpr std::array<std::string_view, 3> kGateEvents = {"message", "tool", "feedback"};
+inline constexpr std::array<std::string_view, 2> kPlatformContextPaths = {"environment", "runtime_group"};
+inline constexpr std::string_view kPatternIdSegment = "pattern_id";
+
+inline bool gate_always_applies(const json::JsonValue& on) {
+  return on.is_null() || (on.is_object() && on.as_object().empty());
+}
+
+// Exact and case-sensitive, as are the path tests below.
+inline bool is_gate_event(std::string_view kind) { return std::ranges::find(kGateEvents, kind) != kGateEvents.end(); }
+
+// The first rule a match field path breaks, in the order the strict parse
+// reports them.
+enum class MatchFieldProblem : std::uint8_t {
+  none,
+  empty,
+  platform_context,  // one of kPlatformContextPaths
+  pattern_id,        // last segment kPatternIdSegment
+};
+
+inline MatchFieldProblem match_field_problem(std::string_view path) {
+  if (path.empty()) return MatchFieldProblem::empty;
+  if (std::ranges::find(kPlatformContextPaths, path) != kPlatformContextPaths.end()) {
+    return MatchFieldProblem::platform_context;
+  }
+  const std::size_t segment = kPatternIdSegment.size();
+  if (path.ends_with(kPatternIdSegment) && (path.size() == segment || path[path.size() - segment - 1] == '.')) {
+    return MatchFieldProblem::pattern_id;
+  }
+  return MatchFieldProblem::none;
 }
 
 }  // namespace judges::rules

@@ -6,10 +6,13 @@
 #include "judges/schema.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
+#include <string_view>
 
 #include "json/reader.h"
 #include "json/writer.h"
-#include "judges/records.h"
+#include "judges/definition.h"
 #include "judges/rules.h"
 #include "judges/schema_builder.h"
 
@@ -83,32 +86,35 @@ JsonValue default_of(void (*write)(std::string&, const Record&)) {
   return value ? std::move(*value) : JsonValue();
 }
 
-JsonValue strings(std::initializer_list<const char*> items) {
+JsonValue strings(std::span<const std::string_view> items) {
   JsonArray out;
-  for (const char* item : items) out.emplace_back(item);
+  for (std::string_view item : items) out.emplace_back(std::string(item));
   return JsonValue(std::move(out));
 }
 
 JsonValue object(std::initializer_list<json::JsonObject::value_type> members) { return JsonValue(JsonObject(members)); }
 
-// `{}` (always), null, or a list of `{ event, match? }` matchers.
+// `{}` (always), null, or a list of `{ event, match? }` matchers, under the
+// gate rules: field paths not empty, no platform context path, no last
+// segment pattern_id.
 JsonObject gate_schema() {
+  const std::string pattern_id_last = "(?:^|\\.)" + std::string(rules::kPatternIdSegment) + "$";
   JsonValue match = object({
       {"additionalProperties", true},
       {"propertyNames", object({{"allOf",
                                  JsonArray{
                                      object({{"minLength", u64(1)}}),
-                                     object({{"not", object({{"enum", strings({"environment", "runtime_group"})}})}}),
-                                     object({{"not", object({{"pattern", "(?:^|\\.)pattern_id$"}})}}),
+                                     object({{"not", object({{"enum", strings(rules::kPlatformContextPaths)}})}}),
+                                     object({{"not", object({{"pattern", pattern_id_last}})}}),
                                  }}})},
       {"type", "object"},
   });
   JsonValue matcher = object({
       {"additionalProperties", false},
       {"properties",
-       object({{"event", object({{"enum", strings({"message", "tool", "feedback"})}, {"type", "string"}})},
-               {"match", std::move(match)}})},
-      {"required", strings({"event"})},
+       object({{std::string(rules::kEventKey), object({{"enum", strings(rules::kGateEvents)}, {"type", "string"}})},
+               {std::string(rules::kMatchKey), std::move(match)}})},
+      {"required", strings(std::array{rules::kEventKey})},
       {"type", "object"},
   });
   return JsonObject{{"anyOf", JsonArray{

@@ -72,13 +72,24 @@ def test_unreadable_file():
     ]
 
 
-def test_yaml_failure_carries_the_reader_text_and_its_span():
-    [finding] = judge_findings({"judges/j.yaml": "name: a\nllm: [\n"})
+@pytest.mark.parametrize(
+    ("content", "line", "column"),
+    [
+        ("name: a\nllm: [\n", 3, 1),
+        ("a:\n  b: .inf\n", 2, 6),
+        ("a: b\n---\nc: d\n", 2, 1),
+        # the words line and column inside the failure's own message
+        ("a: 1\n'line 9 column 9': 1\n'line 9 column 9': 2\n", 3, 1),
+        ("- line 12 column 3\n- [", 2, 4),
+        ('x: "\\q line 4 column 4"\n', 1, 5),
+    ],
+)
+def test_yaml_failure_carries_the_reader_text_and_its_span(content, line, column):
+    [finding] = judge_findings({"judges/j.yaml": content})
     assert finding["code"] == "judge.yaml_malformed"
     assert finding["help"] == "fix the YAML syntax"
-    assert finding["message"].startswith("Judge file is not valid YAML: error: line ")
-    line, column = finding["message"].split("error: line ", 1)[1].split(":", 1)[0].split(" column ")
-    assert finding["span"] == {"line": int(line), "column": int(column)}
+    assert finding["message"].startswith(f"Judge file is not valid YAML: error: line {line} column {column}: ")
+    assert finding["span"] == {"line": line, "column": column}
 
 
 @pytest.mark.parametrize("content", ["", "# only a comment\n", "- a\n", "just text", "42", "~"])

@@ -1,7 +1,8 @@
 #pragma once
-// The judge records as the strict parse hands them back, and their compact
-// JSON forms. Fields stand in the order their JSON keys are written; absent
-// optional fields are left out, never written as null.
+// The judge records, a definition and its model settings, as the strict
+// parse hands them back, and their compact JSON forms. Fields stand in the
+// order their JSON keys are written; absent optional fields are left out,
+// never written as null.
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 // Compact JSON writers of the judge records. A nested record is written by
 // its own writer at the place of its field, into the same output.
 
-#include "judges/records.h"
+#include "judges/definition.h"
 
 #include <string_view>
 

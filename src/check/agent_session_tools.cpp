@@ -1,9 +1,9 @@
-// The fields of an agent file after its model settings: session and its
-// sub-mappings (one rule table each), the tools, skills and subagents lists,
-// the agent's own MCP selection, and system_instructions. Each field reports
-// its problems and the next field is checked whatever it found.
+// An agent file's session settings and what the agent may use: session and
+// its sub-mappings (one rule table each), the tools, skills and subagents
+// lists, the agent's own MCP selection, and system_instructions. Each field
+// reports its problems and the next field is checked whatever it found.
 
-#include "check/agent_fields_after_model.h"
+#include "check/agent_session_tools.h"
 
 #include <algorithm>
 #include <array>
@@ -442,8 +442,8 @@ std::optional<std::string> string_array_error(const json::JsonValue& value) {
   return std::nullopt;
 }
 
-void check_agent_fields_after_model(const json::JsonObject& agent, const std::string& path, AgentSummary& summary,
-                                    CheckContext& ctx) {
+void check_agent_session_and_tools(const json::JsonObject& agent, const std::string& path, AgentSummary& summary,
+                                   CheckContext& ctx) {
   if (auto it = agent.find("session"); it != agent.end()) check_session(it->second, path, ctx);
   check_tools(agent, path, ctx);
   if (auto it = agent.find("mcp"); it != agent.end()) summary.mcp = check_mcp(it->second, path, ctx);

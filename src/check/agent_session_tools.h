@@ -1,8 +1,8 @@
 #pragma once
-// The fields of an agent file after its model settings, checked in this
-// order: session, tools, mcp, skills, subagents, system_instructions. None of
-// them ends the check of the file; the summary keeps the skills, the
-// subagents and the MCP selection.
+// An agent file's session settings and what the agent may use, checked in
+// this order after its model settings: session, tools, mcp, skills,
+// subagents, system_instructions. None of them ends the check of the file;
+// the summary keeps the skills, the subagents and the MCP selection.
 
 #include <optional>
 #include <string>
@@ -20,7 +20,7 @@ namespace check {
 std::optional<std::string> string_array_error(const json::JsonValue& value);
 
 // Checks the six fields of agent and fills summary's skills, subagents and mcp.
-void check_agent_fields_after_model(const json::JsonObject& agent, const std::string& path, AgentSummary& summary,
-                                    CheckContext& ctx);
+void check_agent_session_and_tools(const json::JsonObject& agent, const std::string& path, AgentSummary& summary,
+                                   CheckContext& ctx);
 
 }  // namespace check
