@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "yaml/arena.h"
+#include "yaml/basics.h"
 #include "yaml/input.h"
-#include "yaml/node.h"
 
 namespace yaml::detail {
 

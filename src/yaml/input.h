@@ -8,7 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include "yaml/node.h"
+#include "yaml/basics.h"
+
 
 namespace yaml::detail {
 

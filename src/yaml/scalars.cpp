@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "text/ascii.h"
+#include "yaml/node.h"
 #include "yaml/tags.h"
 
 namespace yaml {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "yaml/arena.h"
+#include "yaml/basics.h"
 #include "yaml/input.h"
-#include "yaml/node.h"
 #include "yaml/options.h"
 
 namespace yaml::detail {
