@@ -90,9 +90,9 @@ class Parser {
   }
   void skip() { scanner_.skip(); }
 
-  // The caller's own event, filled in (an alias's target, the place of
-  // its properties) and stored.
-  bool emit(Event& e, std::string_view anchor = {}, std::string_view tag = {});
+  // Stores the caller's event with what the parser adds to it: an alias's
+  // target, the place of its properties.
+  bool emit(const Event& e, std::string_view anchor = {}, std::string_view tag = {});
   bool step();
   bool parse_stream_start();
   bool parse_document_start(bool implicit);
@@ -155,10 +155,11 @@ class Parser {
   Pos last_alias_;
 };
 
-[[gnu::always_inline]] inline bool Parser::emit(Event& e, std::string_view anchor, std::string_view tag) {
+[[gnu::always_inline]] inline bool Parser::emit(const Event& e, std::string_view anchor, std::string_view tag) {
   if (++events_ > opt_.event_limit) {
     return fail(msg::budget_breached(msg::kEvents, opt_.event_limit, events_), e.pos);
   }
+  std::uint32_t target = 0;  // of an alias
   switch (e.kind) {
     case EventKind::document_start:
       if (++out_.documents > opt_.document_limit) {
@@ -191,7 +192,7 @@ class Parser {
       }
       auto it = anchors_.find(e.value());
       if (it == anchors_.end()) return fail(msg::kUnknownAnchor, e.pos);
-      e.link = it->second;
+      target = it->second;
       last_alias_ = e.pos;
       break;
     }
@@ -203,10 +204,8 @@ class Parser {
     }
     anchors_[anchor] = static_cast<std::uint32_t>(out_.events.size());
   }
-  if (!anchor.empty() || !tag.empty()) {
-    out_.properties.push_back(EventProperties{anchor, tag});
-    e.link = static_cast<std::uint32_t>(out_.properties.size());
-  }
+  const bool has_properties = !anchor.empty() || !tag.empty();
+  if (has_properties) out_.properties.push_back(EventProperties{anchor, tag});
   key_node_ = false;
   // Filled in place, field by field. A copy of the whole event would hand
   // its address to the vector's growth path, and the compiler would build
@@ -217,9 +216,13 @@ class Parser {
   slot.style = e.style;
   slot.explicit_marker = e.explicit_marker;
   slot.flow = e.flow;
-  slot.link = e.link;
   slot.pos = e.pos;
   slot.set_value(e.value());
+  if (e.kind == EventKind::alias) {
+    slot.set_target(target);
+  } else if (has_properties) {
+    slot.set_properties_index(static_cast<std::uint32_t>(out_.properties.size() - 1));
+  }
   return true;
 }
 
@@ -767,15 +770,9 @@ text::Result<void, Error> parse_events(std::string_view input, const YamlParseOp
 }
 
 text::Result<void, Error> parse_events(std::string_view input, const YamlParseOptions& options, ParseScratch& scratch) {
-  EventStream& stream = scratch.stream;
-  stream.events.clear();
-  stream.arena.clear();
-  stream.documents = 0;
-  stream.properties.clear();
-  stream.scalar_bytes = 0;
-  stream.tag_bytes = 0;
+  scratch.stream.clear();
   scratch.states.clear();
-  return parse_into(input, options, stream, scratch.states, &scratch.scan);
+  return parse_into(input, options, scratch.stream, scratch.states, &scratch.scan);
 }
 
 }  // namespace yaml::detail
