@@ -290,7 +290,7 @@ bool Parser::process_directives() {
       if (t->major != 1) return fail(msg::kUnsupportedMajor, t->pos);
       version_seen = true;
     } else if (t->kind == Tok::tag_directive) {
-      if (!tag_directives_.emplace(t->a, t->b).second) return fail(msg::kDuplicateTagDirective, t->pos);
+      if (!tag_directives_.emplace(t->text, t->uri).second) return fail(msg::kDuplicateTagDirective, t->pos);
     } else if (t->kind != Tok::reserved_directive) {
       return true;
     }
@@ -393,32 +393,34 @@ bool Parser::open_collection(Pos pos) {
 }
 
 bool Parser::resolve_tag(const Token& t, std::string_view& tag) {
-  if (t.a.empty()) {  // verbatim
-    if (!count_tag(t.b.size(), t.pos)) return false;
-    tag = t.b;
+  const std::string_view handle = t.text;
+  const std::string_view suffix = t.uri;
+  if (handle.empty()) {  // verbatim: the uri is the whole tag
+    if (!count_tag(suffix.size(), t.pos)) return false;
+    tag = suffix;
     return true;
   }
   std::string_view prefix;
-  if (auto d = tag_directives_.find(t.a); d != tag_directives_.end()) {
+  if (auto d = tag_directives_.find(handle); d != tag_directives_.end()) {
     prefix = d->second;
   } else {
-    if (t.a == tags::kPrimaryHandle) {
+    if (handle == tags::kPrimaryHandle) {
       prefix = tags::kPrimaryHandle;
-    } else if (t.a == tags::kSecondaryHandle) {
+    } else if (handle == tags::kSecondaryHandle) {
       prefix = tags::kCorePrefix;
     } else {
       return fail(msg::kHandleNotDeclared, t.pos);
     }
   }
-  if (t.a == tags::kPrimaryHandle && t.b.empty()) {
+  if (handle == tags::kPrimaryHandle && suffix.empty()) {
     if (!count_tag(1, t.pos)) return false;
     tag = tags::kNonSpecific;
     return true;
   }
   // Counted before the prefix is copied: one long prefix may serve many tags.
-  if (!count_tag(prefix.size() + t.b.size(), t.pos)) return false;
+  if (!count_tag(prefix.size() + suffix.size(), t.pos)) return false;
   std::string full(prefix);
-  full += t.b;
+  full += suffix;
   tag = out_.arena.store(full);
   return true;
 }
@@ -455,7 +457,7 @@ bool Parser::parse_node(bool block, bool indentless_sequence) {
     Event e;
     e.kind = EventKind::alias;
     e.pos = t->pos;
-    e.set_value(t->a);
+    e.set_value(t->text);
     skip();
     pop_state();
     return emit(e);
@@ -466,7 +468,7 @@ bool Parser::parse_node(bool block, bool indentless_sequence) {
   bool has_props = false;
   for (int k = 0; k < 2; ++k) {
     if (t->kind == Tok::anchor && anchor.empty()) {
-      anchor = t->a;
+      anchor = t->text;
     } else if (t->kind == Tok::tag && tag.empty()) {
       if (!resolve_tag(*t, tag)) return false;
     } else {
@@ -488,7 +490,7 @@ bool Parser::parse_node(bool block, bool indentless_sequence) {
     case Tok::scalar:
       e.kind = EventKind::scalar;
       e.style = t->style;
-      e.set_value(t->a);
+      e.set_value(t->text);
       skip();
       pop_state();
       return emit(e, anchor, tag);
