@@ -1,8 +1,8 @@
 // The untyped scalar rules, tried in order: null, boolean, integer,
 // floating-point number, text. Quoted scalars and block scalars with content
-// are always text; a block scalar without content reads as null. Both roads
+// are always text; a block scalar without content reads as null. Every road
 // to a value and the typed readers classify scalars here, and the !!binary
-// text is decoded here for both composers.
+// text is decoded here for every road.
 
 #include "yaml/scalars.h"
 
@@ -11,6 +11,8 @@
 #include <limits>
 
 #include "text/ascii.h"
+#include "text/unicode.h"
+#include "yaml/messages.h"
 #include "yaml/node.h"
 #include "yaml/tags.h"
 
@@ -164,6 +166,32 @@ bool parse_decimal_float(std::string_view s, double& out) {
   return true;
 }
 
+// A null value: a null scalar, or a block scalar without content.
+bool reads_as_null(std::string_view text, ScalarStyle style, std::string_view tag) {
+  const bool empty_block = (style == ScalarStyle::literal || style == ScalarStyle::folded) && text.empty();
+  return empty_block || is_null_scalar(text, style, tag);
+}
+
+// untyped_value for a text that is copied (std::string_view) or moved
+// (std::string&&) into the value.
+template <class Text>
+detail::ScalarFailure untyped_value_of(Text&& text, ScalarStyle style, std::string_view tag,
+                                       const YamlParseOptions& options, json::JsonValue& out) {
+  const ScalarValue v = detail::classify_scalar_text(text, style, tag, options);
+  switch (v.kind) {
+    case ScalarKind::null: out = json::JsonValue(nullptr); break;
+    case ScalarKind::boolean: out = json::JsonValue(v.boolean); break;
+    case ScalarKind::unsigned_integer: out = json::JsonValue(v.unsigned_integer); break;
+    case ScalarKind::signed_integer: out = json::JsonValue(v.signed_integer); break;
+    case ScalarKind::floating:
+      if (v.non_finite && options.refuse_untyped_non_finite) return detail::ScalarFailure::non_finite;
+      out = json::JsonValue(v.floating);
+      break;
+    case ScalarKind::text: out = json::JsonValue(std::string(std::forward<Text>(text))); break;
+  }
+  return detail::ScalarFailure::none;
+}
+
 }  // namespace
 
 bool Node::is_null() const { return kind == NodeKind::scalar && is_null_scalar(text, style, tag); }
@@ -174,9 +202,36 @@ bool Node::is_empty_block_scalar() const {
 
 namespace detail {
 
-bool reads_as_null(std::string_view text, ScalarStyle style, std::string_view tag) {
-  const bool empty_block = (style == ScalarStyle::literal || style == ScalarStyle::folded) && text.empty();
-  return empty_block || is_null_scalar(text, style, tag);
+std::string scalar_failure_text(ScalarFailure failure, std::string_view text) {
+  switch (failure) {
+    case ScalarFailure::none: break;
+    case ScalarFailure::include: return std::string(msg::kIncludeScalar);
+    case ScalarFailure::invalid_binary: return std::string(msg::kInvalidBinary);
+    case ScalarFailure::binary_not_utf8: return std::string(msg::kBinaryNotUtf8);
+    case ScalarFailure::non_finite: return msg::non_finite_float(text);
+  }
+  return {};
+}
+
+ScalarFailure decode_binary_content(std::string_view written, std::string& decoded, std::string_view& content) {
+  if (!decode_base64(written, decoded)) return ScalarFailure::invalid_binary;
+  if (!text::is_valid_utf8(decoded)) return ScalarFailure::binary_not_utf8;
+  content = decoded;
+  return ScalarFailure::none;
+}
+
+ScalarFailure untyped_value(std::string_view text, ScalarStyle style, std::string_view tag,
+                            const YamlParseOptions& options, json::JsonValue& out) {
+  return untyped_value_of(text, style, tag, options, out);
+}
+
+ScalarFailure untyped_value(std::string&& text, ScalarStyle style, std::string_view tag,
+                            const YamlParseOptions& options, json::JsonValue& out) {
+  return untyped_value_of(std::move(text), style, tag, options, out);
+}
+
+bool key_is_null(std::string_view text, ScalarStyle style, std::string_view tag) {
+  return is_null_scalar(text, style, tag);
 }
 
 ScalarValue classify_scalar_text(std::string_view s, ScalarStyle style, std::string_view tag,
