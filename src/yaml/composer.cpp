@@ -6,7 +6,7 @@
 // which also bounds the recursion here. Merge keys are applied and repeated
 // keys refused once a mapping is complete. Tags that change the content
 // (!!binary) or that we refuse (!include) are dealt with as each scalar is
-// built.
+// built, by the rules every road shares (scalars.h).
 
 #include "yaml/composer.h"
 
@@ -16,7 +16,6 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "text/unicode.h"
 #include "yaml/budget.h"
 #include "yaml/messages.h"
 #include "yaml/scalars.h"
@@ -28,10 +27,6 @@ namespace {
 
 using detail::Event;
 using detail::EventKind;
-
-bool is_merge_key(const Node& key) {
-  return key.kind == NodeKind::scalar && tags::is_merge_key(key.style, key.text, key.tag);
-}
 
 class Composer {
  public:
@@ -63,7 +58,7 @@ class Composer {
   bool wants_value(const Node& key) const {
     if (key.kind != NodeKind::scalar) return false;
     for (std::string_view k : value_keys_) {
-      if (key.text == k) return !key.is_null();
+      if (key.text == k) return !detail::key_is_null(key.text, key.style, key.tag);
     }
     return false;
   }
@@ -80,6 +75,7 @@ class Composer {
   std::span<const std::string_view> value_keys_;
   Mark replay_mark_;
   std::vector<std::uint64_t> expansions_;
+  std::string decoded_;  // the bytes of a !!binary scalar
 };
 
 bool Composer::scalar(const Event& e, Node& out) {
@@ -88,13 +84,11 @@ bool Composer::scalar(const Event& e, Node& out) {
   out.mark = e.pos.mark();
   const std::string_view tag = stream_.tag(e);
   out.tag.assign(tag);
-  if (tag == tags::kInclude) return fail(std::string(msg::kIncludeScalar), out.mark);
-  if (tag == tags::kBinary && !opt_.binary_text_as_is) {
-    if (!detail::decode_base64(e.value(), out.text)) return fail(std::string(msg::kInvalidBinary), out.mark);
-    if (!text::is_valid_utf8(out.text)) return fail(std::string(msg::kBinaryNotUtf8), out.mark);
-    return true;
+  const detail::ScalarContent content = detail::scalar_content(e.value(), tag, opt_, decoded_);
+  if (content.failure != detail::ScalarFailure::none) {
+    return fail(detail::scalar_failure_text(content.failure, content.text), out.mark);
   }
-  out.text.assign(e.value());
+  out.text.assign(content.text);
   return true;
 }
 
@@ -157,12 +151,11 @@ bool Composer::mapping(std::size_t& i, std::uint64_t depth, std::uint64_t replay
   ++i;
   // Merge values, each with the number of own entries that preceded it.
   std::vector<std::pair<std::size_t, Node>> merges;
-  bool merging = opt_.merge_key_rule == MergeKeyRule::merge;
   while (ev_[i].kind != EventKind::mapping_end) {
     Node key;
     if (!compose(i, depth, replay_depth, key)) return false;
     Node value;
-    const bool merge = merging && is_merge_key(key);
+    const bool merge = key.kind == NodeKind::scalar && detail::key_merges(key.text, key.style, key.tag, opt_);
     // A value of the root mapping that the caller takes whole: straight
     // from the events where the quick road keeps it, else as nodes.
     const bool quick = !merge && depth == 1 && replay_depth == 0 && !value_keys_.empty() && wants_value(key) &&

@@ -1,11 +1,12 @@
 #pragma once
 // The composer stage: the event stream of one text into its document, on
-// one of two roads. compose_document builds nodes, which decide every
-// outcome of a read; compose_value builds the JsonValue straight from the
-// events for a text that reads without failure, skipping the nodes. Where
-// it gives a value, that value is the one node_to_value gives for the
-// composed document (the conformance test and the fuzz target hold the
-// roads to it). Both take the options as the entry points apply them.
+// the roads that reader.h names. compose_document builds nodes, which
+// decide every outcome of a read; compose_value builds the JsonValue
+// straight from the events for a text that reads without failure, skipping
+// the nodes. Where it gives a value, that value is the one node_to_value
+// gives for the composed document (the conformance test and the fuzz target
+// hold the roads to it). Both take the options as the entry points apply
+// them.
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "yaml/node.h"
+#include "yaml/basics.h"
 #include "yaml/options.h"
 
 namespace yaml::detail {

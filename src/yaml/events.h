@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "yaml/arena.h"
+#include "yaml/basics.h"
 #include "yaml/input.h"
-#include "yaml/node.h"
 
 namespace yaml::detail {
 
@@ -41,9 +41,6 @@ struct Event {
   ScalarStyle style = ScalarStyle::plain;
   bool explicit_marker = false;  // "---" on a document start, "..." on a document end
   bool flow = false;             // flow style of a collection
-  // An alias: the index of its anchored event. Any other event: 1 + the
-  // index of its anchor and tag in the stream's properties, 0 for none.
-  std::uint32_t link = 0;
   Pos pos;
 
   // Scalar text, or the alias name.
@@ -52,9 +49,20 @@ struct Event {
     value_data_ = v.data();
     value_size_ = v.size();
   }
-  std::uint32_t target() const { return link; }  // of an alias
+
+  // An alias: the index of its anchored event in the stream.
+  std::uint32_t target() const { return link_; }
+  void set_target(std::uint32_t event_index) { link_ = event_index; }
+  // Any other event: the index of its anchor and tag in the stream's
+  // properties, if it has either.
+  bool has_properties() const { return kind != EventKind::alias && link_ != 0; }
+  std::uint32_t properties_index() const { return link_ - 1; }
+  void set_properties_index(std::uint32_t index) { link_ = index + 1; }
 
  private:
+  // The two meanings share one field: 1 + the properties index, 0 for none,
+  // or the alias's target.
+  std::uint32_t link_ = 0;
   const char* value_data_ = nullptr;
   std::size_t value_size_ = 0;
 };
@@ -73,11 +81,20 @@ struct EventStream {
   std::uint64_t scalar_bytes = 0;  // scalar text of the events, each counted once
   std::uint64_t tag_bytes = 0;     // resolved tags of the events, each counted once
 
-  std::string_view anchor(const Event& e) const { return has_properties(e) ? properties[e.link - 1].anchor : ""; }
-  std::string_view tag(const Event& e) const { return has_properties(e) ? properties[e.link - 1].tag : ""; }
+  std::string_view anchor(const Event& e) const {
+    return e.has_properties() ? properties[e.properties_index()].anchor : "";
+  }
+  std::string_view tag(const Event& e) const { return e.has_properties() ? properties[e.properties_index()].tag : ""; }
 
- private:
-  static bool has_properties(const Event& e) { return e.kind != EventKind::alias && e.link != 0; }
+  // Empties the stream for the next read and keeps what it has allocated.
+  void clear() {
+    events.clear();
+    properties.clear();
+    arena.clear();
+    documents = 0;
+    scalar_bytes = 0;
+    tag_bytes = 0;
+  }
 };
 
 // The event in the yaml-test-suite line form ("+MAP {} &a <tag>", "=VAL :x").

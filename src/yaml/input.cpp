@@ -26,45 +26,56 @@ inline unsigned bit_count16(unsigned x) {
   return (x + (x >> 8)) & 0x1Fu;
 }
 
+#if defined(__SSE2__)
+inline constexpr bool kHaveSse2 = true;
+#else
+inline constexpr bool kHaveSse2 = false;
+#endif
+
 // The stream must be UTF-8 made of printable characters (YAML 1.2.2 section
 // 5.1, c-printable); the scanner relies on it. Runs of printable ASCII are
-// passed sixteen bytes at a time with SSE2, eight without.
+// passed sixteen bytes at a time with SSE2 (kSse2), else eight.
+template <bool kSse2>
 bool find_bad_character(std::string_view s, std::size_t& at, std::size_t& len, std::size_t& line_feeds) {
   const std::size_t n = s.size();
   const char* data = s.data();
   std::size_t i = 0;
   while (i < n) {
+    if constexpr (kSse2) {
 #if defined(__SSE2__)
-    // Sixteen bytes at a time: line feeds are counted, tabs and carriage
-    // returns pass, and the first other byte below 0x20 or from 0x7F up
-    // (negative as a signed byte) ends the run.
-    while (i + 16 <= n) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-      const __m128i lf = _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'));
-      const __m128i allowed = _mm_or_si128(
-          lf, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
-      const __m128i outside =
-          _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)));
-      const auto bad = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(allowed, outside)));
-      const auto feeds = static_cast<unsigned>(_mm_movemask_epi8(lf));
-      if (bad == 0) {
-        line_feeds += bit_count16(feeds);
-        i += 16;
-        continue;
+      // Sixteen bytes at a time: line feeds are counted, tabs and carriage
+      // returns pass, and the first other byte below 0x20 or from 0x7F up
+      // (negative as a signed byte) ends the run.
+      while (i + 16 <= n) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i lf = _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'));
+        const __m128i allowed = _mm_or_si128(
+            lf, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
+        const __m128i outside =
+            _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)));
+        const auto bad = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(allowed, outside)));
+        const auto feeds = static_cast<unsigned>(_mm_movemask_epi8(lf));
+        if (bad == 0) {
+          line_feeds += bit_count16(feeds);
+          i += 16;
+          continue;
+        }
+        const unsigned k = static_cast<unsigned>(__builtin_ctz(bad));
+        line_feeds += bit_count16(feeds & ((1u << k) - 1));
+        i += k;
+        break;
       }
-      const unsigned k = static_cast<unsigned>(__builtin_ctz(bad));
-      line_feeds += bit_count16(feeds & ((1u << k) - 1));
-      i += k;
-      break;
-    }
-    if (i >= n) break;
-#else
-    if (i + 8 <= n) {
+      if (i >= n) break;
+#endif
+    } else if (i + 8 <= n) {
+      // Eight bytes at a time, all of them printable ASCII or none passed:
+      // x - 0x20 borrows into the top bit of a byte below 0x20, x + 1 carries
+      // into it from 0x7F, and a byte from 0x80 up has it already. Line
+      // feeds, tabs and carriage returns take the byte-by-byte way below.
       std::uint64_t w;
       std::memcpy(&w, data + i, 8);
       constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
       constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-      // A byte below 0x20, at or above 0x7F: leave the fast path.
       std::uint64_t low = (w - kOnes * 0x20) & ~w & kHigh;
       std::uint64_t high = (w | ((w + kOnes * 0x01) & kHigh)) & kHigh;
       if ((low | high) == 0) {
@@ -72,7 +83,6 @@ bool find_bad_character(std::string_view s, std::size_t& at, std::size_t& len, s
         continue;
       }
     }
-#endif
     auto c = static_cast<unsigned char>(data[i]);
     if ((c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n' || c == '\r') {
       line_feeds += c == '\n';
@@ -127,13 +137,22 @@ Error bad_character_error(std::string_view s, std::size_t at, std::size_t len) {
   return Error{msg::unexpected_character(s.substr(at, len)), pos.mark()};
 }
 
+template <bool kSse2>
+std::optional<Error> check(std::string_view input, std::size_t& line_feeds) {
+  std::size_t at = 0, len = 0;
+  line_feeds = 0;
+  if (!find_bad_character<kSse2>(input, at, len, line_feeds)) return std::nullopt;
+  return bad_character_error(input, at, len);
+}
+
 }  // namespace
 
 std::optional<Error> check_characters(std::string_view input, std::size_t& line_feeds) {
-  std::size_t at = 0, len = 0;
-  line_feeds = 0;
-  if (!find_bad_character(input, at, len, line_feeds)) return std::nullopt;
-  return bad_character_error(input, at, len);
+  return check<kHaveSse2>(input, line_feeds);
+}
+
+std::optional<Error> check_characters_by_words(std::string_view input, std::size_t& line_feeds) {
+  return check<false>(input, line_feeds);
 }
 
 }  // namespace yaml::detail

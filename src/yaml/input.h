@@ -8,7 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include "yaml/node.h"
+#include "yaml/basics.h"
+
 
 namespace yaml::detail {
 
@@ -23,5 +24,9 @@ struct Pos {
 // (outside c-printable) or bytes that are not UTF-8. line_feeds is the
 // number of '\n' in the text (before the failure, if any).
 std::optional<Error> check_characters(std::string_view input, std::size_t& line_feeds);
+// check_characters as a build without SSE2 runs it, passing printable ASCII
+// eight bytes at a time instead of sixteen. It is built on every machine so
+// that its test runs everywhere.
+std::optional<Error> check_characters_by_words(std::string_view input, std::size_t& line_feeds);
 
 }  // namespace yaml::detail

@@ -1,32 +1,21 @@
 #pragma once
-// What a read gives back: positions, failures and the composed nodes of a
-// document. The composer builds nodes (composer.h); the untyped reader
-// (to_value.h) and the typed readers (typed.h) walk them.
+// What a read gives back: the composed nodes of a document, with the
+// positions and failures of basics.h. The composer builds nodes
+// (composer.h); the untyped reader (to_value.h) and the typed readers
+// (typed.h) walk them.
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "json/value.h"
+#include "yaml/basics.h"
 
 namespace yaml {
 
-// 1-based line and column; the column counts Unicode scalar values.
-struct Mark {
-  std::uint64_t line = 1;
-  std::uint64_t column = 1;
-};
-
-struct Error {
-  std::string message;
-  std::optional<Mark> mark;
-};
-
 enum class NodeKind : std::uint8_t { scalar, sequence, mapping };
-enum class ScalarStyle : std::uint8_t { plain, single_quoted, double_quoted, literal, folded };
 
 struct Node {
   NodeKind kind = NodeKind::scalar;

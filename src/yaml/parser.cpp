@@ -90,9 +90,9 @@ class Parser {
   }
   void skip() { scanner_.skip(); }
 
-  // The caller's own event, filled in (an alias's target, the place of
-  // its properties) and stored.
-  bool emit(Event& e, std::string_view anchor = {}, std::string_view tag = {});
+  // Stores the caller's event with what the parser adds to it: an alias's
+  // target, the place of its properties.
+  bool emit(const Event& e, std::string_view anchor = {}, std::string_view tag = {});
   bool step();
   bool parse_stream_start();
   bool parse_document_start(bool implicit);
@@ -155,10 +155,11 @@ class Parser {
   Pos last_alias_;
 };
 
-[[gnu::always_inline]] inline bool Parser::emit(Event& e, std::string_view anchor, std::string_view tag) {
+[[gnu::always_inline]] inline bool Parser::emit(const Event& e, std::string_view anchor, std::string_view tag) {
   if (++events_ > opt_.event_limit) {
     return fail(msg::budget_breached(msg::kEvents, opt_.event_limit, events_), e.pos);
   }
+  std::uint32_t target = 0;  // of an alias
   switch (e.kind) {
     case EventKind::document_start:
       if (++out_.documents > opt_.document_limit) {
@@ -191,7 +192,7 @@ class Parser {
       }
       auto it = anchors_.find(e.value());
       if (it == anchors_.end()) return fail(msg::kUnknownAnchor, e.pos);
-      e.link = it->second;
+      target = it->second;
       last_alias_ = e.pos;
       break;
     }
@@ -203,10 +204,6 @@ class Parser {
     }
     anchors_[anchor] = static_cast<std::uint32_t>(out_.events.size());
   }
-  if (!anchor.empty() || !tag.empty()) {
-    out_.properties.push_back(EventProperties{anchor, tag});
-    e.link = static_cast<std::uint32_t>(out_.properties.size());
-  }
   key_node_ = false;
   // Filled in place, field by field. A copy of the whole event would hand
   // its address to the vector's growth path, and the compiler would build
@@ -217,9 +214,14 @@ class Parser {
   slot.style = e.style;
   slot.explicit_marker = e.explicit_marker;
   slot.flow = e.flow;
-  slot.link = e.link;
   slot.pos = e.pos;
   slot.set_value(e.value());
+  if (!anchor.empty() || !tag.empty()) {
+    slot.set_properties_index(static_cast<std::uint32_t>(out_.properties.size()));
+    out_.properties.push_back(EventProperties{anchor, tag});
+  } else if (e.kind == EventKind::alias) {
+    slot.set_target(target);
+  }
   return true;
 }
 
@@ -287,7 +289,7 @@ bool Parser::process_directives() {
       if (t->major != 1) return fail(msg::kUnsupportedMajor, t->pos);
       version_seen = true;
     } else if (t->kind == Tok::tag_directive) {
-      if (!tag_directives_.emplace(t->a, t->b).second) return fail(msg::kDuplicateTagDirective, t->pos);
+      if (!tag_directives_.emplace(t->text, t->uri).second) return fail(msg::kDuplicateTagDirective, t->pos);
     } else if (t->kind != Tok::reserved_directive) {
       return true;
     }
@@ -390,32 +392,34 @@ bool Parser::open_collection(Pos pos) {
 }
 
 bool Parser::resolve_tag(const Token& t, std::string_view& tag) {
-  if (t.a.empty()) {  // verbatim
-    if (!count_tag(t.b.size(), t.pos)) return false;
-    tag = t.b;
+  const std::string_view handle = t.text;
+  const std::string_view suffix = t.uri;
+  if (handle.empty()) {  // verbatim: the uri is the whole tag
+    if (!count_tag(suffix.size(), t.pos)) return false;
+    tag = suffix;
     return true;
   }
   std::string_view prefix;
-  if (auto d = tag_directives_.find(t.a); d != tag_directives_.end()) {
+  if (auto d = tag_directives_.find(handle); d != tag_directives_.end()) {
     prefix = d->second;
   } else {
-    if (t.a == tags::kPrimaryHandle) {
+    if (handle == tags::kPrimaryHandle) {
       prefix = tags::kPrimaryHandle;
-    } else if (t.a == tags::kSecondaryHandle) {
+    } else if (handle == tags::kSecondaryHandle) {
       prefix = tags::kCorePrefix;
     } else {
       return fail(msg::kHandleNotDeclared, t.pos);
     }
   }
-  if (t.a == tags::kPrimaryHandle && t.b.empty()) {
+  if (handle == tags::kPrimaryHandle && suffix.empty()) {
     if (!count_tag(1, t.pos)) return false;
     tag = tags::kNonSpecific;
     return true;
   }
   // Counted before the prefix is copied: one long prefix may serve many tags.
-  if (!count_tag(prefix.size() + t.b.size(), t.pos)) return false;
+  if (!count_tag(prefix.size() + suffix.size(), t.pos)) return false;
   std::string full(prefix);
-  full += t.b;
+  full += suffix;
   tag = out_.arena.store(full);
   return true;
 }
@@ -452,7 +456,7 @@ bool Parser::parse_node(bool block, bool indentless_sequence) {
     Event e;
     e.kind = EventKind::alias;
     e.pos = t->pos;
-    e.set_value(t->a);
+    e.set_value(t->text);
     skip();
     pop_state();
     return emit(e);
@@ -463,7 +467,7 @@ bool Parser::parse_node(bool block, bool indentless_sequence) {
   bool has_props = false;
   for (int k = 0; k < 2; ++k) {
     if (t->kind == Tok::anchor && anchor.empty()) {
-      anchor = t->a;
+      anchor = t->text;
     } else if (t->kind == Tok::tag && tag.empty()) {
       if (!resolve_tag(*t, tag)) return false;
     } else {
@@ -485,7 +489,7 @@ bool Parser::parse_node(bool block, bool indentless_sequence) {
     case Tok::scalar:
       e.kind = EventKind::scalar;
       e.style = t->style;
-      e.set_value(t->a);
+      e.set_value(t->text);
       skip();
       pop_state();
       return emit(e, anchor, tag);
@@ -767,15 +771,9 @@ text::Result<void, Error> parse_events(std::string_view input, const YamlParseOp
 }
 
 text::Result<void, Error> parse_events(std::string_view input, const YamlParseOptions& options, ParseScratch& scratch) {
-  EventStream& stream = scratch.stream;
-  stream.events.clear();
-  stream.arena.clear();
-  stream.documents = 0;
-  stream.properties.clear();
-  stream.scalar_bytes = 0;
-  stream.tag_bytes = 0;
+  scratch.stream.clear();
   scratch.states.clear();
-  return parse_into(input, options, stream, scratch.states, &scratch.scan);
+  return parse_into(input, options, scratch.stream, scratch.states, &scratch.scan);
 }
 
 }  // namespace yaml::detail

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "text/result.h"
+#include "yaml/basics.h"
 #include "yaml/events.h"
-#include "yaml/node.h"
 #include "yaml/options.h"
 #include "yaml/scanner.h"
 

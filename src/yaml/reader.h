@@ -9,6 +9,23 @@
 // the composer (nodes, or the value straight from the events; composer.h),
 // then the untyped reader (to_value.h) and the typed helpers (typed.h). The
 // functions below, in reader.cpp, are its entry points.
+//
+// Three roads lead from the events to a value. They share every scalar rule
+// (scalars.h: what a tag makes of a scalar's text, what the scalar reads as,
+// which keys merge and which may not stand) and differ only where something
+// fails:
+// - The quick road (compose_value, value_composer.cpp) builds the JsonValue
+//   straight from the events and gives up at anything that fails or may
+//   fail. read_yaml_value and read_yaml_mapping take it first.
+// - The node road (compose_document, composer.cpp, then to_value.cpp)
+//   builds the nodes and reports every failure at its position; it decides
+//   each outcome. read_yaml_value and read_yaml_mapping fall back to it when
+//   the quick road gives up; read_yaml_document, node_to_value and
+//   take_node_value are this road, and the typed readers walk its nodes.
+// - The mixed road (read_yaml_document with value_keys) is the node road
+//   that hands the values of some keys of a mapping root to the quick road,
+//   and composes them as nodes where it gives up. The judge reader takes it
+//   for a judge's gate, which it wants whole as a value.
 
 #include <memory>
 #include <optional>

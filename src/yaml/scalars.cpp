@@ -1,8 +1,8 @@
 // The untyped scalar rules, tried in order: null, boolean, integer,
 // floating-point number, text. Quoted scalars and block scalars with content
-// are always text; a block scalar without content reads as null. Both roads
+// are always text; a block scalar without content reads as null. Every road
 // to a value and the typed readers classify scalars here, and the !!binary
-// text is decoded here for both composers.
+// text is decoded here for every road.
 
 #include "yaml/scalars.h"
 
@@ -11,34 +11,20 @@
 #include <limits>
 
 #include "text/ascii.h"
+#include "text/unicode.h"
+#include "yaml/messages.h"
+#include "yaml/node.h"
 #include "yaml/tags.h"
 
 namespace yaml {
 
 namespace {
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool iequals(std::string_view s, std::string_view lower_word) {
-  if (s.size() != lower_word.size()) return false;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (lower(s[i]) != lower_word[i]) return false;
-  }
-  return true;
-}
-
-bool is_null_text(std::string_view s) { return s.empty() || s == "~" || iequals(s, "null"); }
-
-// Tags that make a scalar text whatever it looks like.
-bool tag_forces_text(std::string_view tag) {
-  return tag == tags::kStr || tag == tags::kNonSpecific || tag == tags::kBinary;
-}
-
-// A null scalar: tagged !!null, or plain, untagged as text and null text.
-bool is_null_scalar(std::string_view text, ScalarStyle style, std::string_view tag) {
-  if (tag == tags::kNull) return true;
-  return style == ScalarStyle::plain && !tag_forces_text(tag) && is_null_text(text);
-}
+// The null rule stands in scalars.h.
+using detail::iequals;
+using detail::is_null_scalar;
+using detail::lower;
+using detail::tag_forces_text;
 
 // The value of a digit in base 2, 8, 10 or 16, or -1.
 int digit_value(char c, int base) {
@@ -163,6 +149,12 @@ bool parse_decimal_float(std::string_view s, double& out) {
   return true;
 }
 
+// A null value: a null scalar, or a block scalar without content.
+bool reads_as_null(std::string_view text, ScalarStyle style, std::string_view tag) {
+  const bool empty_block = (style == ScalarStyle::literal || style == ScalarStyle::folded) && text.empty();
+  return empty_block || is_null_scalar(text, style, tag);
+}
+
 }  // namespace
 
 bool Node::is_null() const { return kind == NodeKind::scalar && is_null_scalar(text, style, tag); }
@@ -173,9 +165,21 @@ bool Node::is_empty_block_scalar() const {
 
 namespace detail {
 
-bool reads_as_null(std::string_view text, ScalarStyle style, std::string_view tag) {
-  const bool empty_block = (style == ScalarStyle::literal || style == ScalarStyle::folded) && text.empty();
-  return empty_block || is_null_scalar(text, style, tag);
+std::string scalar_failure_text(ScalarFailure failure, std::string_view text) {
+  switch (failure) {
+    case ScalarFailure::none: break;
+    case ScalarFailure::include: return std::string(msg::kIncludeScalar);
+    case ScalarFailure::invalid_binary: return std::string(msg::kInvalidBinary);
+    case ScalarFailure::binary_not_utf8: return std::string(msg::kBinaryNotUtf8);
+    case ScalarFailure::non_finite: return msg::non_finite_float(text);
+  }
+  return {};
+}
+
+ScalarContent decode_binary_content(std::string_view written, std::string& decoded) {
+  if (!decode_base64(written, decoded)) return {written, ScalarFailure::invalid_binary};
+  if (!text::is_valid_utf8(decoded)) return {written, ScalarFailure::binary_not_utf8};
+  return {decoded, ScalarFailure::none};
 }
 
 ScalarValue classify_scalar_text(std::string_view s, ScalarStyle style, std::string_view tag,

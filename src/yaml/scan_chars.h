@@ -63,9 +63,23 @@ inline constexpr PlainClasses kPlainClasses;
 inline unsigned char plain_class(char c) { return kPlainClasses.of[static_cast<unsigned char>(c)]; }
 
 // The first byte from i on that may end the run of a plain scalar (white
-// space, a line break, ':', and in flow context a flow indicator), or n;
-// `seen` gathers the bits of the bytes passed over (past 0x7F, not every
-// byte is a character). Sixteen bytes at a time where SSE2 is there.
+// space, a line break, ':', and in flow context a flow indicator), or n.
+// The top bit of `seen` is set when a byte passed over is past 0x7F (then
+// not every byte is a character); its other bits say nothing.
+//
+// plain_run_candidate_bytes looks at one byte at a time: it is the whole
+// search without SSE2 and the last fifteen bytes or fewer with it.
+inline std::size_t plain_run_candidate_bytes(const char* data, std::size_t i, std::size_t n, bool flow,
+                                             unsigned char& seen) {
+  const unsigned char stops = kSpaceOrBreak | kColon | (flow ? kFlowIndicator : 0);
+  while (i < n && (plain_class(data[i]) & stops) == 0) {
+    seen |= static_cast<unsigned char>(data[i]);
+    ++i;
+  }
+  return i;
+}
+
+// Sixteen bytes at a time where SSE2 is there.
 inline std::size_t plain_run_candidate(const char* data, std::size_t i, std::size_t n, bool flow, unsigned char& seen) {
 #if defined(__SSE2__)
   while (i + 16 <= n) {
@@ -89,12 +103,7 @@ inline std::size_t plain_run_candidate(const char* data, std::size_t i, std::siz
     return i + k;
   }
 #endif
-  const unsigned char stops = kSpaceOrBreak | kColon | (flow ? kFlowIndicator : 0);
-  while (i < n && (plain_class(data[i]) & stops) == 0) {
-    seen |= static_cast<unsigned char>(data[i]);
-    ++i;
-  }
-  return i;
+  return plain_run_candidate_bytes(data, i, n, flow, seen);
 }
 
 }  // namespace yaml::detail

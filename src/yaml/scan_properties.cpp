@@ -31,7 +31,7 @@ bool Scanner::fetch_directive() {
   std::string_view name = in_.substr(name_start, pos_ - name_start);
   if (name.empty()) return fail_here(msg::kDirectiveName);
   if (!blankz()) return fail_here(msg::kDirectiveNameChar);
-  t.a = name;
+  t.text = name;
   if (name == "YAML") {
     while (blank()) advance();
     int parts[2] = {0, 0};
@@ -68,7 +68,7 @@ bool Scanner::fetch_directive() {
         advance();
       }
     }
-    t.a = in_.substr(handle_start, pos_ - handle_start);
+    t.text = in_.substr(handle_start, pos_ - handle_start);
     if (!blank()) return fail_here(msg::kExpectedWhitespace);
     while (blank()) advance();
     if (at() != '!' && !(is_uri_char(at()) && !is_flow_char(at())) && at() != '%') {
@@ -79,7 +79,7 @@ bool Scanner::fetch_directive() {
     if (prefix.empty()) return fail_here(msg::kTagUri);
     if (!blankz()) return fail_here(msg::kTagDirectiveSpace);
     t.kind = Tok::tag_directive;
-    t.b = arena_.store(prefix);
+    t.uri = arena_.store(prefix);
   } else {
     // Reserved directive: its parameters are kept from nothing.
     while (!eof() && !brk()) {
@@ -125,7 +125,7 @@ bool Scanner::fetch_anchor(Tok kind) {
   std::size_t start = pos_;
   while (!blankz() && !flow_indicator()) advance();
   if (pos_ == start) return fail_here(msg::kAnchorName);
-  t.a = in_.substr(start, pos_ - start);
+  t.text = in_.substr(start, pos_ - start);
   push(t);
   return true;
 }
@@ -177,7 +177,7 @@ bool Scanner::fetch_tag() {
   if (!save_simple_key()) return false;
   simple_key_allowed_ = false;
   Token t{Tok::tag, ScalarStyle::plain, here(), {}, {}, 0, 0};
-  std::string& suffix = scratch_;
+  std::string& suffix = token_text_;
   suffix.clear();
   if (at(1) == '<') {
     pos_ += 2;
@@ -186,26 +186,26 @@ bool Scanner::fetch_tag() {
     if (at() != '>') return fail_here(msg::kVerbatimTagEnd);
     if (suffix.empty()) return fail_here(msg::kTagUri);
     advance();
-    t.a = std::string_view();
+    t.text = std::string_view();
   } else {
     std::size_t start = pos_;
     advance();
     while (is_word_char(at())) advance();
     if (at() == '!' && pos_ - start >= 1) {
       advance();
-      t.a = in_.substr(start, pos_ - start);
+      t.text = in_.substr(start, pos_ - start);
     } else {
       // "!suffix": the handle is the single '!', the word read belongs to the suffix.
       pos_ = start + 1;
       col_ = t.pos.column;  // 0-based column just past the '!'
-      t.a = in_.substr(start, 1);
+      t.text = in_.substr(start, 1);
     }
     if (!scan_tag_uri(false, false, suffix)) return false;
-    if (suffix.empty() && t.a != tags::kPrimaryHandle) return fail_here(msg::kTagUri);
+    if (suffix.empty() && t.text != tags::kPrimaryHandle) return fail_here(msg::kTagUri);
   }
   bool flow = !brackets_.empty();
   if (!blankz() && !(flow && flow_indicator())) return fail_here(msg::kTagEnd);
-  t.b = arena_.store(suffix);
+  t.uri = arena_.store(suffix);
   push(t);
   return true;
 }

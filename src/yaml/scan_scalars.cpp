@@ -91,9 +91,9 @@ bool Scanner::fetch_block_scalar(bool literal) {
   // node (-1 at the top of a document, YAML 1.2.2 section 8.1.1.1).
   std::int64_t indent = -1;
   if (increment) indent = indent_ + increment < 0 ? 0 : indent_ + increment;
-  std::string& out = scratch_;
+  std::string& out = token_text_;
   out.clear();
-  std::string& trailing = scratch2_;
+  std::string& trailing = held_breaks_;
   trailing.clear();
   std::string_view leading_break;
   bool leading_blank = false;
@@ -140,7 +140,7 @@ bool Scanner::fetch_block_scalar(bool literal) {
   }
   if (chomp != -1) out += leading_break;
   if (chomp == 1) out += trailing;
-  t.a = arena_.store(out);
+  t.text = arena_.store(out);
   push(t);
   return true;
 }
@@ -225,7 +225,7 @@ bool Scanner::fetch_quoted(bool single) {
     if (i < n && in_[i] == quote && !(single && i + 1 < n && in_[i + 1] == '\'')) {
       std::size_t from = pos_;
       advance_bytes(i - from);
-      t.a = in_.substr(from, i - from);
+      t.text = in_.substr(from, i - from);
       advance();
       push(t);
       adjacent_value_ = true;
@@ -233,10 +233,10 @@ bool Scanner::fetch_quoted(bool single) {
     }
   }
   {
-    std::string& out = scratch_;
+    std::string& out = token_text_;
     out.clear();
-    std::string& whitespaces = scratch2_;
-    std::string& trailing_breaks = scratch3_;
+    std::string& whitespaces = held_blanks_;
+    std::string& trailing_breaks = held_breaks_;
     while (true) {
       if (col_ == 0 && document_indicator()) return fail_here(msg::kQuotedDocumentIndicator);
       if (eof()) return fail(msg::kUnclosedQuote, t.pos);
@@ -309,7 +309,7 @@ bool Scanner::fetch_quoted(bool single) {
       }
     }
     advance();
-    t.a = arena_.store(out);
+    t.text = arena_.store(out);
     push(t);
     adjacent_value_ = true;
   }
@@ -348,7 +348,7 @@ bool Scanner::fetch_plain() {
   std::size_t pending_breaks = 0;  // empty lines inside the fold
   std::size_t ws_from = 0, ws_to = 0;
   bool ended_with_break = false;
-  std::string& out = scratch_;
+  std::string& out = token_text_;
   const char* data = in_.data();
   const std::size_t n = in_.size();
 
@@ -452,7 +452,7 @@ bool Scanner::fetch_plain() {
       }
     }
   }
-  t.a = built ? arena_.store(out) : std::string_view(data + start, end - start);
+  t.text = built ? arena_.store(out) : std::string_view(data + start, end - start);
   if (ended_with_break)
     simple_key_allowed_ = true;
   else

@@ -9,18 +9,20 @@
 #include <vector>
 
 #include "yaml/arena.h"
+#include "yaml/basics.h"
 #include "yaml/input.h"
-#include "yaml/node.h"
 #include "yaml/options.h"
 
 namespace yaml::detail {
 
+// What a token carries besides its kind and position: text and uri are
+// views of the input or of the arena.
 enum class Tok : std::uint8_t {
   stream_start,
   stream_end,
-  version_directive,   // a: the version text; major/minor
-  tag_directive,       // a: handle, b: prefix
-  reserved_directive,  // a: the name
+  version_directive,   // text: the name ("YAML"); major, minor
+  tag_directive,       // text: the handle, uri: the prefix
+  reserved_directive,  // text: the name
   document_start,
   document_end,
   block_sequence_start,
@@ -34,18 +36,18 @@ enum class Tok : std::uint8_t {
   flow_entry,
   key,
   value,
-  alias,   // a: name
-  anchor,  // a: name
-  tag,     // a: handle ("" for a verbatim tag), b: suffix (percent escapes decoded)
-  scalar,  // a: value, style
+  alias,   // text: the name
+  anchor,  // text: the name
+  tag,     // text: the handle ("" for a verbatim tag), uri: the suffix or the verbatim tag (percent escapes decoded)
+  scalar,  // text: the value, style
 };
 
 struct Token {
   Tok kind = Tok::stream_start;
   ScalarStyle style = ScalarStyle::plain;
   Pos pos;
-  std::string_view a;
-  std::string_view b;
+  std::string_view text;
+  std::string_view uri;
   int major = 0;
   int minor = 0;
 };
@@ -64,7 +66,7 @@ struct ScanSimpleKey {
 };
 
 // The scanner's working storage: the token queue, the indentation and
-// simple-key stacks, the open brackets and the texts of scalars being built.
+// simple-key stacks, the open brackets and the texts of tokens being built.
 // A caller that reads many texts in turn keeps one (ParseScratch); the
 // scanner clears it for each text and keeps its capacity.
 struct ScanStorage {
@@ -72,9 +74,9 @@ struct ScanStorage {
   std::vector<std::int64_t> indents;
   std::vector<ScanSimpleKey> simple_keys;
   std::vector<char> brackets;
-  std::string scratch;
-  std::string scratch2;
-  std::string scratch3;
+  std::string token_text;   // a scalar that folding or escapes change, or a tag's suffix
+  std::string held_blanks;  // blanks inside a quoted scalar, kept until a break or text shows how they fold
+  std::string held_breaks;  // line breaks inside a quoted or block scalar, kept until the next text
 };
 
 class Scanner {
@@ -246,9 +248,9 @@ class Scanner {
   std::uint64_t comment_run_ = 0;
   std::uint64_t comment_bytes_ = 0;
 
-  std::string& scratch_ = storage_.scratch;
-  std::string& scratch2_ = storage_.scratch2;
-  std::string& scratch3_ = storage_.scratch3;
+  std::string& token_text_ = storage_.token_text;
+  std::string& held_blanks_ = storage_.held_blanks;
+  std::string& held_breaks_ = storage_.held_breaks;
   Error error_;
 };
 

@@ -5,7 +5,8 @@
 
 #include <string_view>
 
-#include "yaml/node.h"
+#include "yaml/basics.h"
+
 
 namespace yaml::tags {
 

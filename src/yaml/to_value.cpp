@@ -1,6 +1,7 @@
-// The untyped reader: a composed node into a JsonValue, its scalars under
-// the untyped rules (scalars.h). Mapping keys are always text; null keys and
-// collections as keys fail.
+// The untyped reader, the end of the road through nodes: a composed node
+// into a JsonValue, its scalars and keys under the rules every road shares
+// (scalars.h). Mapping keys are always text; null keys and collections as
+// keys fail.
 
 #include "yaml/to_value.h"
 
@@ -19,20 +20,11 @@ text::Result<json::JsonValue, Error> build(Node& node, bool consume, std::uint64
   if (node.value) return consume ? std::move(*node.value) : *node.value;
   switch (node.kind) {
     case NodeKind::scalar: {
-      ScalarValue v = classify_scalar(node, options);
-      switch (v.kind) {
-        case ScalarKind::null: return json::JsonValue(nullptr);
-        case ScalarKind::boolean: return json::JsonValue(v.boolean);
-        case ScalarKind::unsigned_integer: return json::JsonValue(v.unsigned_integer);
-        case ScalarKind::signed_integer: return json::JsonValue(v.signed_integer);
-        case ScalarKind::floating:
-          if (v.non_finite && options.refuse_untyped_non_finite) {
-            return text::unexpected(error_at(node, msg::non_finite_float(node.text)));
-          }
-          return json::JsonValue(v.floating);
-        case ScalarKind::text: return json::JsonValue(take(node.text));
-      }
-      break;
+      json::JsonValue value;
+      const ScalarFailure f = consume ? untyped_value(std::move(node.text), node.style, node.tag, options, value)
+                                      : untyped_value(node.text, node.style, node.tag, options, value);
+      if (f != ScalarFailure::none) return text::unexpected(error_at(node, scalar_failure_text(f, node.text)));
+      return value;
     }
     case NodeKind::sequence: {
       if (depth >= options.nesting_depth_limit) {
@@ -57,7 +49,7 @@ text::Result<json::JsonValue, Error> build(Node& node, bool consume, std::uint64
       entries.reserve(node.entries.size());
       for (auto& [key, value] : node.entries) {
         if (key.kind != NodeKind::scalar) return text::unexpected(invalid_type(key, msg::kExpectedString, options));
-        if (key.is_null()) return text::unexpected(null_as_text(key));
+        if (key_is_null(key.text, key.style, key.tag)) return text::unexpected(null_as_text(key));
         auto v = build(value, consume, depth + 1, options);
         if (!v) return v;
         entries.emplace_back(take(key.text), std::move(*v));

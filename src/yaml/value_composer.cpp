@@ -1,17 +1,17 @@
 // The quick road from events to a JsonValue, skipping the node tree. It
-// applies the same rules as composing nodes and then converting them
-// (composer.cpp, to_value.cpp), but it gives up as soon as anything could
-// fail: a failing tag, a repeated key, a bad merge value, a null or complex
-// key, a non-finite number, a limit. The caller then takes the road through nodes,
-// which decides the outcome, the exact failure and its position; a text that
-// reads without failure gives the same value on both roads.
+// applies the rules of composing nodes and then converting them
+// (composer.cpp, to_value.cpp), those of scalars through the same functions
+// (scalars.h), but it gives up as soon as anything could fail: a failing
+// tag, a repeated key, a bad merge value, a null or complex key, a
+// non-finite number, a limit. The caller then takes the road through nodes,
+// which decides the outcome, the exact failure and its position; a text
+// that reads without failure gives the same value on both roads.
 
 #include "yaml/composer.h"
 
 #include <string>
 #include <vector>
 
-#include "text/unicode.h"
 #include "yaml/budget.h"
 #include "yaml/scalars.h"
 #include "yaml/tags.h"
@@ -62,27 +62,9 @@ json::JsonArray take_items(json::JsonArray& stack, std::size_t first) {
 
 bool ValueComposer::scalar(const Event& e, json::JsonValue& out) {
   const std::string_view tag = stream_.tag(e);
-  if (tag == tags::kInclude) return false;
-  if (tag == tags::kBinary && !opt_.binary_text_as_is) {
-    if (!decode_base64(e.value(), decoded_) || !text::is_valid_utf8(decoded_)) return false;
-    // As on the node road: a block scalar that decodes to nothing has no content.
-    bool block = e.style == ScalarStyle::literal || e.style == ScalarStyle::folded;
-    out = block && decoded_.empty() ? json::JsonValue(nullptr) : json::JsonValue(decoded_);
-    return true;
-  }
-  ScalarValue v = classify_scalar_text(e.value(), e.style, tag, opt_);
-  switch (v.kind) {
-    case ScalarKind::null: out = json::JsonValue(nullptr); break;
-    case ScalarKind::boolean: out = json::JsonValue(v.boolean); break;
-    case ScalarKind::unsigned_integer: out = json::JsonValue(v.unsigned_integer); break;
-    case ScalarKind::signed_integer: out = json::JsonValue(v.signed_integer); break;
-    case ScalarKind::floating:
-      if (v.non_finite && opt_.refuse_untyped_non_finite) return false;
-      out = json::JsonValue(v.floating);
-      break;
-    case ScalarKind::text: out = json::JsonValue(std::string(e.value())); break;
-  }
-  return true;
+  const ScalarContent content = scalar_content(e.value(), tag, opt_, decoded_);
+  return content.failure == ScalarFailure::none &&
+         untyped_value(content.text, e.style, tag, opt_, out) == ScalarFailure::none;
 }
 
 bool ValueComposer::value(std::size_t& i, std::uint64_t depth, std::uint64_t replay_depth, json::JsonValue& out) {
@@ -127,16 +109,13 @@ bool ValueComposer::key(std::size_t& i, std::uint64_t replay_depth, std::string&
     return key(j, replay_depth + 1, text, merge);
   }
   const std::string_view tag = stream_.tag(e);
-  if (e.kind != EventKind::scalar || tag == tags::kInclude) return false;
+  if (e.kind != EventKind::scalar) return false;
   ++i;
-  if (tag == tags::kBinary && !opt_.binary_text_as_is) {
-    if (!decode_base64(e.value(), decoded_) || !text::is_valid_utf8(decoded_)) return false;
-    text = decoded_;
-  } else {
-    text.assign(e.value());
-  }
-  merge = opt_.merge_key_rule == MergeKeyRule::merge && tags::is_merge_key(e.style, text, tag);
-  return !reads_as_null(text, e.style, tag);
+  const ScalarContent content = scalar_content(e.value(), tag, opt_, decoded_);
+  if (content.failure != ScalarFailure::none) return false;
+  text.assign(content.text);
+  merge = key_merges(text, e.style, tag, opt_);
+  return !key_is_null(text, e.style, tag);
 }
 
 bool ValueComposer::mapping(std::size_t& i, std::uint64_t depth, std::uint64_t replay_depth, json::JsonValue& out) {

@@ -602,7 +602,7 @@ TEST(YamlRead, QuickRoadGivesUpToTheNodeRoad) {
 }
 
 // Block scalars without content read as null on both roads, also when a
-// !!binary tag decodes them.
+// !!binary tag decodes them; as keys they are the empty text.
 TEST(YamlRead, BothRoadsAgreeOnEmptyBlockScalars) {
   const ReadRow rows[] = {
       {"v: |\n", "{\"v\":null}"},
@@ -611,6 +611,9 @@ TEST(YamlRead, BothRoadsAgreeOnEmptyBlockScalars) {
       {"v: !!binary |+\n\n\n", "{\"v\":null}"},
       {"v: !!binary |\n  aGk=\n", "{\"v\":\"hi\"}"},
       {"v: !!binary\n", "{\"v\":\"\"}"},
+      {"? |\n: v\n", "{\"\":\"v\"}"},
+      {"? !!binary >\n: v\n", "{\"\":\"v\"}"},
+      {"? !!binary |\n  aGk=\n: v\n", "{\"hi\":\"v\"}"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);

@@ -1,34 +1,50 @@
-"""The YAML reader reads in one direction: no unit of src/yaml needs a symbol
-that a later stage defines.
+"""The YAML reader reads in one direction: no unit of src/yaml needs what a
+later stage defines, neither a symbol nor a header.
 
-Usage: stage_order.py <nm> <object>...  (objects may also come as one
-;-separated argument, as CMake's $<TARGET_OBJECTS:...> gives them)
+Usage: stage_order.py <nm> <src/yaml folder> <object>...  (objects may also
+come as one ;-separated argument, as CMake's $<TARGET_OBJECTS:...> gives
+them)
 
-Every object of the library must belong to a stage of STAGES. For each
-object, the symbols it needs (nm: undefined) are looked up among the symbols
-the library's objects define strongly; one whose home is a later stage is a
-backward reference and fails the check. Inline functions and templates are
-defined weakly in every object that uses them and belong to no stage.
+Every source and header of the folder, and every object of the library,
+must belong to a stage of STAGES. Two looks find a backward reference:
+
+- Headers. Each `#include "yaml/..."` of a file names a header whose stage
+  must not come after the file's own. Inline functions and templates (most
+  of the fast code) show up here and nowhere else. A header of another
+  layer listed in FIRST_STAGE_OF may be included from that stage on.
+- Symbols. For each object, the symbols it needs (nm: undefined) are looked
+  up among the symbols the library's objects define strongly; one whose home
+  is a later stage fails. Inline functions and templates are defined weakly
+  in every object that uses them and belong to no stage.
 """
 
 import pathlib
+import re
 import subprocess
 import sys
 
-# The stages in reading order; the sources of one stage may use each other.
+# The stages in reading order, each with its headers and sources; the files
+# of one stage may use each other.
 STAGES = [
-    ("input", ["input.cpp", "arena.cpp"]),
-    ("scanner", ["scanner.cpp", "scan_scalars.cpp", "scan_properties.cpp"]),
-    ("events", ["events.cpp"]),
-    ("parser", ["parser.cpp"]),
-    ("scalars", ["scalars.cpp"]),
-    ("composer", ["composer.cpp", "value_composer.cpp"]),
-    ("typed", ["typed.cpp"]),
-    ("to_value", ["to_value.cpp"]),
-    ("error_text", ["error_text.cpp"]),
-    ("reader", ["reader.cpp"]),
-    ("writer", ["writer.cpp"]),
+    ("input", ["basics.h", "options.h", "messages.h", "arena.h", "arena.cpp", "input.h", "input.cpp"]),
+    ("scanner", ["scan_chars.h", "tags.h", "scanner.h", "scanner.cpp", "scan_scalars.cpp", "scan_properties.cpp"]),
+    ("events", ["events.h", "events.cpp"]),
+    ("parser", ["budget.h", "parser.h", "parser.cpp"]),
+    ("nodes", ["node.h"]),
+    ("scalars", ["scalars.h", "scalars.cpp"]),
+    ("composer", ["composer.h", "composer.cpp", "value_composer.cpp"]),
+    ("typed", ["typed.h", "typed.cpp"]),
+    ("to_value", ["to_value.h", "to_value.cpp"]),
+    ("error_text", ["error_text.h", "error_text.cpp"]),
+    ("reader", ["reader.h", "reader.cpp"]),
+    ("writer", ["writer.h", "writer.cpp"]),
 ]
+
+# Headers of other layers that only the later stages need: the JSON value
+# comes in with the nodes that carry it.
+FIRST_STAGE_OF = {"json/": "nodes"}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
 
 def source_of(obj):
@@ -63,14 +79,39 @@ def demangle(name):
         return name
 
 
-def main(argv):
-    if len(argv) < 3:
-        print(__doc__, file=sys.stderr)
-        return 2
-    nm = argv[1]
-    objects = [o for arg in argv[2:] for o in arg.split(";") if o]
-    stage_of = {src: (rank, stage) for rank, (stage, sources) in enumerate(STAGES) for src in sources}
+def include_problems(folder, stage_of):
+    """Backward includes among the files of the folder, and files the stage
+    table does not place."""
+    problems = []
+    files = sorted(p.name for p in folder.iterdir() if p.suffix in (".h", ".cpp", ".inc"))
+    for name in files:
+        if name not in stage_of:
+            problems.append(f"{name}: not in the stage table of {pathlib.Path(__file__).name}")
+    for name in sorted(stage_of):
+        if name not in files:
+            problems.append(f"{name}: in the stage table, but {folder} has no such file")
+    rank_of = {stage: rank for rank, (stage, _) in enumerate(STAGES)}
+    for name in files:
+        if name not in stage_of:
+            continue
+        rank, stage = stage_of[name]
+        for included in INCLUDE.findall((folder / name).read_text(encoding="utf-8")):
+            if included.startswith("yaml/"):
+                header = included[len("yaml/"):]
+                if header not in stage_of:
+                    problems.append(f"{name} ({stage}) includes {included}, which is in no stage")
+                    continue
+                other_rank, other_stage = stage_of[header]
+                if other_rank > rank:
+                    problems.append(f"{name} ({stage}) includes {included} ({other_stage}), a later stage")
+                continue
+            for prefix, first in FIRST_STAGE_OF.items():
+                if included.startswith(prefix) and rank < rank_of[first]:
+                    problems.append(f"{name} ({stage}) includes {included}, which no stage before {first} needs")
+    return problems, len(files)
 
+
+def symbol_problems(nm, objects, stage_of):
     problems = []
     units = {}
     for obj in objects:
@@ -79,9 +120,9 @@ def main(argv):
             problems.append(f"{src}: not in the stage table of {pathlib.Path(__file__).name}")
             continue
         units[src] = symbols(nm, obj)
-    for stage, sources in STAGES:
-        for src in sources:
-            if src not in units and not any(p.startswith(src + ":") for p in problems):
+    for stage, files in STAGES:
+        for src in files:
+            if src.endswith(".cpp") and src not in units and not any(p.startswith(src + ":") for p in problems):
                 problems.append(f"{src}: in the stage table, but the library has no such object")
 
     home = {}
@@ -99,12 +140,25 @@ def main(argv):
                 problems.append(
                     f"{src} ({stage}) needs {demangle(name)}, defined in {other} ({other_stage}), a later stage"
                 )
+    return problems, len(units)
 
+
+def main(argv):
+    if len(argv) < 4:
+        print(__doc__, file=sys.stderr)
+        return 2
+    nm, folder = argv[1], pathlib.Path(argv[2])
+    objects = [o for arg in argv[3:] for o in arg.split(";") if o]
+    stage_of = {name: (rank, stage) for rank, (stage, files) in enumerate(STAGES) for name in files}
+
+    from_includes, files = include_problems(folder, stage_of)
+    from_symbols, units = symbol_problems(nm, objects, stage_of)
+    problems = list(dict.fromkeys(from_includes + from_symbols))  # a file can be missing from both looks
     for p in problems:
         print(p, file=sys.stderr)
     if problems:
         return 1
-    print(f"{len(units)} units in {len(STAGES)} stages, no backward reference")
+    print(f"{files} files and {units} units in {len(STAGES)} stages, no backward reference")
     return 0
 
 
