@@ -252,10 +252,13 @@ inline JsonObject::iterator JsonObject::lower_bound(std::string_view key) {
 
 inline JsonObject::iterator JsonObject::find(std::string_view key) {
   // A short object is searched from the front: most keys differ in length,
-  // which settles them without comparing bytes.
+  // which settles them without comparing bytes (== tests the sizes first).
+  // A loop rather than std::find_if, whose unrolled form GCC then leaves out
+  // of line: 0.6% more instructions on the 500-agent check of
+  // bench/agents_bench.py, measured with callgrind.
   if (members_.size() <= 8) {
     for (auto it = members_.begin(); it != members_.end(); ++it) {
-      if (it->first.size() == key.size() && std::string_view(it->first) == key) return it;
+      if (it->first == key) return it;
     }
     return members_.end();
   }
