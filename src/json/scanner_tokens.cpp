@@ -165,11 +165,14 @@ bool Scanner::read_string_body(std::string* out) {
   std::size_t run = i_;  // start of the bytes not yet copied
   for (;;) {
     // Plain ASCII runs are skipped in blocks; a multi-byte character is
-    // checked and stepped over without copying.
+    // checked and stepped over without copying. Marked unlikely, the
+    // decoding stays off the path of plain bytes and escapes: without the
+    // mark read_string_body runs 3% more instructions on the dense judge of
+    // bench/speed_compare.py (callgrind).
     i_ = detail::find_string_special<true>(p_, i_, n_);
     if (i_ == n_) return fail_at(Code::eof_string);
     auto c = static_cast<unsigned char>(p_[i_]);
-    if (c >= 0x80) {
+    if (c >= 0x80) [[unlikely]] {
       const text::Utf8Char ch = text::decode_utf8(std::string_view(p_, n_), i_);
       if (!ch.valid) {
         ++i_;

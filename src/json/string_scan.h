@@ -2,7 +2,8 @@
 // Internal to src/json: the one-letter escapes the reader and the writer
 // share, and the search for the next byte inside a string that either must
 // look at. Plain bytes are skipped 16 at a time where SSE2 is there (every
-// x86-64), and a short rest a word at a time.
+// x86-64), and a short rest, or without SSE2 the whole text, a word at a
+// time.
 
 #include <bit>
 #include <cstddef>
@@ -64,23 +65,28 @@ inline unsigned word_special_at(const char* p) {
 }
 
 // Index of the first byte at or after i that is '"', '\\' or below 0x20, or,
-// with kStopAtNonAscii, 0x80 or above; n when there is none.
-template <bool kStopAtNonAscii>
+// with kStopAtNonAscii, 0x80 or above; n when there is none. kUseSse2 false
+// leaves the SSE2 blocks out: that search, the one a build without SSE2
+// runs, is then compiled and tested on every machine.
+template <bool kStopAtNonAscii, bool kUseSse2 = true>
 [[gnu::always_inline]] inline std::size_t find_string_special(const char* p, std::size_t i, std::size_t n) {
 #if defined(__SSE2__)
-  while (i + 16 <= n) {
-    if (unsigned mask = special_mask<kStopAtNonAscii>(p + i)) return i + static_cast<std::size_t>(__builtin_ctz(mask));
-    i += 16;
-  }
-  if (i >= n) return n;
-  if (n >= 16) {
-    // The last sixteen bytes of the text, those before i shifted out.
-    const unsigned mask = special_mask<kStopAtNonAscii>(p + n - 16) >> (16 - (n - i));
-    return mask != 0 ? i + static_cast<std::size_t>(__builtin_ctz(mask)) : n;
+  if constexpr (kUseSse2) {
+    while (i + 16 <= n) {
+      if (unsigned mask = special_mask<kStopAtNonAscii>(p + i))
+        return i + static_cast<std::size_t>(__builtin_ctz(mask));
+      i += 16;
+    }
+    if (i >= n) return n;
+    if (n >= 16) {
+      // The last sixteen bytes of the text, those before i shifted out.
+      const unsigned mask = special_mask<kStopAtNonAscii>(p + n - 16) >> (16 - (n - i));
+      return mask != 0 ? i + static_cast<std::size_t>(__builtin_ctz(mask)) : n;
+    }
   }
 #endif
   if constexpr (std::endian::native == std::endian::little) {
-    // What is left (under sixteen bytes where SSE2 is there) is searched a
+    // What is left (under sixteen bytes after the SSE2 blocks) is searched a
     // word at a time; the last word of each size is the one that ends the
     // text, overlapping bytes already found plain.
     if (n - i >= 8) {

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <numeric>
 #include <optional>
-#include <type_traits>
+#include <ranges>
 
 namespace json {
 
@@ -20,6 +20,9 @@ using Entry = JsonObject::value_type;
 
 // a < b in byte order, as std::string compares, but eight bytes at a time
 // without a call to memcmp: keys are short, and most differ early.
+// string_view's operator< in its place costs 0.25% more instructions on the
+// 500-agent check of bench/agents_bench.py and 0.4% on the strict parse of a
+// 0.5 MB dense judge (bench/speed_compare.py), measured with callgrind.
 bool key_less(std::string_view a, std::string_view b) {
   const std::size_t n = std::min(a.size(), b.size());
   std::size_t i = 0;
@@ -50,7 +53,10 @@ bool strictly_ascending(std::span<const Entry> entries) {
 
 // The entries' indices in key order; stable, so of equal keys the earlier
 // comes first. Short objects, the usual ones, sort by insertion without an
-// allocation.
+// allocation. std::stable_sort for every size, which takes a buffer from the
+// heap even for two entries, costs 1.0% more instructions on the 500-agent
+// check and 1.9% on the dense judge; std::sort with the index as the
+// tie-break for every size 0.3% and 0.6% (callgrind).
 template <class Order>
 void sort_order(std::span<const Entry> entries, Order& order) {
   const std::size_t n = entries.size();
@@ -69,38 +75,6 @@ void sort_order(std::span<const Entry> entries, Order& order) {
               [&](std::size_t a, std::size_t b) { return less(a, b) || (!less(b, a) && a < b); });
   }
 }
-
-// Walks the entries picked by a list of indices, so that the members are
-// moved into storage of their own in one step, without a capacity check
-// per member.
-template <class Index>
-class Picked {
- public:
-  using iterator_category = std::forward_iterator_tag;
-  using value_type = Entry;
-  using difference_type = std::ptrdiff_t;
-  using pointer = Entry*;
-  using reference = Entry&;
-
-  Picked() = default;
-  Picked(Entry* entries, const Index* at) : entries_(entries), at_(at) {}
-  Entry& operator*() const { return entries_[*at_]; }
-  Entry* operator->() const { return &entries_[*at_]; }
-  Picked& operator++() {
-    ++at_;
-    return *this;
-  }
-  Picked operator++(int) {
-    Picked was = *this;
-    ++at_;
-    return was;
-  }
-  friend bool operator==(const Picked& a, const Picked& b) { return a.at_ == b.at_; }
-
- private:
-  Entry* entries_ = nullptr;
-  const Index* at_ = nullptr;
-};
 
 // Of each run of equal keys in order, the entry the rule keeps, written
 // over the front of order; the number kept, or nullopt when refuse meets
@@ -125,10 +99,11 @@ bool assign_in_order(JsonObject::Entries& members, std::span<Entry> entries, Ord
   sort_order(entries, order);
   const auto kept = pick(std::span<const Entry>(entries), order, rule);
   if (!kept) return false;
-  using Index = std::remove_cvref_t<decltype(order[0])>;
-  const Index* at = order.data();
-  members = JsonObject::Entries(std::make_move_iterator(Picked<Index>(entries.data(), at)),
-                                std::make_move_iterator(Picked<Index>(entries.data(), at + *kept)));
+  // The picked entries, moved into storage of their own in one step: the
+  // view's iterators are random access, so the vector counts them first.
+  auto picked =
+      std::span(order.data(), *kept) | std::views::transform([entries](auto i) -> Entry& { return entries[i]; });
+  members = JsonObject::Entries(std::make_move_iterator(picked.begin()), std::make_move_iterator(picked.end()));
   return true;
 }
 

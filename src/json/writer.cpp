@@ -3,12 +3,12 @@
 
 #include "json/writer.h"
 
-#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
+#include "json/sink.h"
 #include "json/string_scan.h"
 
 namespace json {
@@ -26,56 +26,7 @@ constexpr std::array<char, 256> kEscapes = [] {
   return t;
 }();
 
-// The output of one write. Bytes go straight into the string's storage,
-// which is sized ahead of need, instead of through append and push_back,
-// each of which would check the capacity and set the length and terminator
-// again for every piece. The string is cut to what was written when the
-// sink goes, an exception included.
-class Sink {
- public:
-  explicit Sink(std::string& out) : out_(out) { open(out.size(), out.capacity()); }
-  ~Sink() { cut(used()); }
-  Sink(const Sink&) = delete;
-  Sink& operator=(const Sink&) = delete;
-
-  // A place for n more bytes; advance() then counts those written.
-  char* room(std::size_t n) {
-    if (static_cast<std::size_t>(end_ - cur_) < n) grow(n);
-    return cur_;
-  }
-  void advance(std::size_t n) { cur_ += n; }
-  void put(char c) {
-    *room(1) = c;
-    ++cur_;
-  }
-  void put(std::string_view s) {
-    std::memcpy(room(s.size()), s.data(), s.size());
-    cur_ += s.size();
-  }
-
- private:
-  std::size_t used() const { return static_cast<std::size_t>(cur_ - out_.data()); }
-  // Sets the length without a call into the library, as resize would.
-  void cut(std::size_t n) {
-    out_.resize_and_overwrite(n, [n](char*, std::size_t) { return n; });
-  }
-  // Makes the whole storage, at least size bytes, the string's own; its
-  // bytes past used are not set until written.
-  void open(std::size_t used, std::size_t size) {
-    out_.resize_and_overwrite(size, [](char*, std::size_t n) { return n; });
-    cur_ = out_.data() + used;
-    end_ = out_.data() + out_.size();
-  }
-  void grow(std::size_t n) {
-    const std::size_t at = used();
-    cut(at);  // only the bytes written move to the new storage
-    open(at, std::max(at + n, 2 * at));
-  }
-
-  std::string& out_;
-  char* cur_ = nullptr;
-  char* end_ = nullptr;
-};
+using detail::Sink;
 
 // The escaped bytes of s, without the quotes.
 void put_escaped(Sink& out, std::string_view s) {

@@ -1,6 +1,6 @@
-// UTF-8 decoding and the Unicode helpers over it. Character properties and the
-// lower-case mapping come from the tables of unicode_tables.h; everything else
-// is plain byte work. Bytes that are not UTF-8 are read one at a time as
+// The Unicode helpers over UTF-8 decoding (decode_utf8 itself is inline in
+// unicode.h). Character properties and the lower-case mapping come from the
+// tables of unicode_tables.h; everything else is plain byte work. Bytes that are not UTF-8 are read one at a time as
 // characters of their own, so no helper fails or reads past the end.
 
 #include "text/unicode.h"
@@ -159,43 +159,6 @@ void append_lower(std::string& out, std::string_view piece) {
 }
 
 }  // namespace
-
-Utf8Char decode_utf8(std::string_view s, std::size_t pos) {
-  const Utf8Char bad{kReplacement, 1, false};
-  const auto b0 = static_cast<unsigned char>(s[pos]);
-  if (b0 < 0x80) return {b0, 1, true};
-  std::size_t size;
-  char32_t cp;
-  // Bounds of the second byte exclude overlongs (E0, F0) and surrogates (ED)
-  // and values past U+10FFFF (F4), as in RFC 3629's table.
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    size = 2;
-    cp = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    size = 3;
-    cp = b0 & 0x0F;
-    if (b0 == 0xE0) lo = 0xA0;
-    if (b0 == 0xED) hi = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    size = 4;
-    cp = b0 & 0x07;
-    if (b0 == 0xF0) lo = 0x90;
-    if (b0 == 0xF4) hi = 0x8F;
-  } else {
-    return bad;
-  }
-  if (s.size() - pos < size) return bad;
-  const auto b1 = static_cast<unsigned char>(s[pos + 1]);
-  if (b1 < lo || b1 > hi) return bad;
-  cp = (cp << 6) | (b1 & 0x3F);
-  for (std::size_t i = 2; i < size; ++i) {
-    const auto b = static_cast<unsigned char>(s[pos + i]);
-    if (!is_continuation(b)) return bad;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  return {cp, size, true};
-}
 
 void append_utf8(std::string& out, char32_t c) {
   if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacement;

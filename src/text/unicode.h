@@ -36,8 +36,47 @@ struct Utf8Char {
   std::size_t size = 0;
   bool valid = false;
 };
-// Reads the character at byte offset pos (pos < s.size()).
-Utf8Char decode_utf8(std::string_view s, std::size_t pos);
+// Reads the character at byte offset pos (pos < s.size()). Inline: the YAML
+// input check and the JSON reader call it for every non-ASCII character, and
+// a call each costs 3.6% more instructions on the 2 MB non-ASCII snapshot of
+// bench/speed_compare.py (callgrind).
+inline Utf8Char decode_utf8(std::string_view s, std::size_t pos) {
+  const Utf8Char bad{0xFFFD, 1, false};
+  const auto b0 = static_cast<unsigned char>(s[pos]);
+  if (b0 < 0x80) return {b0, 1, true};
+  std::size_t size;
+  char32_t cp;
+  // Bounds of the second byte exclude overlongs (E0, F0) and surrogates (ED)
+  // and values past U+10FFFF (F4), as in RFC 3629's table.
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    size = 2;
+    cp = b0 & 0x1F;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    size = 3;
+    cp = b0 & 0x0F;
+    if (b0 == 0xE0) lo = 0xA0;
+    if (b0 == 0xED) hi = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    size = 4;
+    cp = b0 & 0x07;
+    if (b0 == 0xF0) lo = 0x90;
+    if (b0 == 0xF4) hi = 0x8F;
+  } else {
+    return bad;
+  }
+  if (s.size() - pos < size) return bad;
+  const auto b1 = static_cast<unsigned char>(s[pos + 1]);
+  if (b1 < lo || b1 > hi) return bad;
+  cp = (cp << 6) | (b1 & 0x3F);
+  for (std::size_t i = 2; i < size; ++i) {
+    const auto b = static_cast<unsigned char>(s[pos + i]);
+    if ((b & 0xC0) != 0x80) return bad;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  return {cp, size, true};
+}
+
 // Appends the UTF-8 encoding of a Unicode scalar value (anything else, a
 // surrogate or a value past U+10FFFF, is appended as U+FFFD).
 void append_utf8(std::string& out, char32_t code_point);

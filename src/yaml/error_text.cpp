@@ -9,16 +9,20 @@
 //     |     ^ <message>
 //
 // The source line is cut to snippet_radius characters on either side of the
-// column, a cut marked with "…". No colours or other terminal controls.
+// column, a cut marked with an ellipsis (U+2026). No colours or other terminal controls.
 
 #include "yaml/error_text.h"
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace yaml::detail {
 
 namespace {
+
+// U+2026 HORIZONTAL ELLIPSIS, in UTF-8.
+constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
 
 // The given line (1-based) without its line break; empty past the end. LF,
 // CRLF and a lone CR each end a line, as the scanner counts them.
@@ -91,11 +95,11 @@ std::string error_text(const Error& error, std::string_view input, const YamlPar
   std::string shown;
   std::string marker;
   if (from > 0) {
-    shown += "…";
+    shown += kEllipsis;
     marker += ' ';
   }
   shown.append(src.substr(from_at, to_at - from_at));
-  if (to < chars) shown += "…";
+  if (to < chars) shown += kEllipsis;
   // Tabs are kept in the marker line so that the caret lines up under them.
   for (std::size_t i = from_at, k = from; k < caret; ++i) {
     if (!starts_character(src[i])) continue;

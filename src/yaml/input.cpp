@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "text/unicode.h"
 #include "yaml/messages.h"
 
 namespace yaml::detail {
@@ -31,6 +32,19 @@ inline constexpr bool kHaveSse2 = true;
 #else
 inline constexpr bool kHaveSse2 = false;
 #endif
+
+// The bytes a failure names for a sequence that text::decode_utf8 refuses:
+// all of it when its lead byte and continuation bytes are there (an overlong
+// form, a surrogate or a value past U+10FFFF), otherwise the first byte.
+std::size_t refused_sequence_size(std::string_view s, std::size_t i) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  const std::size_t k = c >= 0xF8 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+  if (k == 1 || s.size() - i < k) return 1;
+  for (std::size_t j = 1; j < k; ++j) {
+    if ((static_cast<unsigned char>(s[i + j]) & 0xC0) != 0x80) return 1;
+  }
+  return k;
+}
 
 // The stream must be UTF-8 made of printable characters (YAML 1.2.2 section
 // 5.1, c-printable); the scanner relies on it. Runs of printable ASCII are
@@ -92,34 +106,19 @@ bool find_bad_character(std::string_view s, std::size_t& at, std::size_t& len, s
     at = i;
     len = 1;
     if (c < 0x80) return true;
-    int k;
-    std::uint32_t cp;
-    if ((c & 0xE0) == 0xC0) {
-      k = 2;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      k = 3;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      k = 4;
-      cp = c & 0x07;
-    } else {
+    const text::Utf8Char ch = text::decode_utf8(s, i);
+    if (!ch.valid) {
+      len = refused_sequence_size(s, i);
       return true;
     }
-    if (i + k > n) return true;
-    for (int j = 1; j < k; ++j) {
-      auto t = static_cast<unsigned char>(data[i + j]);
-      if ((t & 0xC0) != 0x80) return true;
-      cp = (cp << 6) | (t & 0x3F);
-    }
-    bool overlong = (k == 2 && cp < 0x80) || (k == 3 && cp < 0x800) || (k == 4 && cp < 0x10000);
-    bool printable = cp == 0x85 || (cp >= 0xA0 && cp <= 0xD7FF) || (cp >= 0xE000 && cp <= 0xFFFD) ||
-                     (cp >= 0x10000 && cp <= 0x10FFFF);
-    if (overlong || !printable) {
-      len = static_cast<std::size_t>(k);
+    const char32_t cp = ch.code_point;
+    const bool printable = cp == 0x85 || (cp >= 0xA0 && cp <= 0xD7FF) || (cp >= 0xE000 && cp <= 0xFFFD) ||
+                           (cp >= 0x10000 && cp <= 0x10FFFF);
+    if (!printable) {
+      len = ch.size;
       return true;
     }
-    i += static_cast<std::size_t>(k);
+    i += ch.size;
   }
   return false;
 }

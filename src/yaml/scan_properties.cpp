@@ -150,16 +150,18 @@ bool Scanner::scan_tag_uri(bool verbatim, bool directive, std::string& out) {
       if (!read_byte(lead)) return fail(msg::kTagInvalidEscape, start);
       int len = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
       if (len == 0) return fail(msg::kTagLeadingByte, start);
-      std::uint32_t cp = len == 1 ? lead : len == 2 ? (lead & 0x1F) : len == 3 ? (lead & 0x0F) : (lead & 0x07);
+      char bytes[4] = {static_cast<char>(lead)};
       for (int k = 1; k < len; ++k) {
         int trail = 0;
         if (!read_byte(trail)) return fail(msg::kTagInvalidEscape, here());
         if ((trail & 0xC0) != 0x80) return fail(msg::kTagTrailingByte, start);
-        cp = (cp << 6) | (trail & 0x3F);
+        bytes[k] = static_cast<char>(trail);
       }
-      bool overlong = (len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
-      if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return fail(msg::kTagInvalidCodepoint, start);
-      text::append_utf8(out, cp);
+      // The bytes have the shape of a character; text::decode_utf8 refuses
+      // an overlong form, a surrogate and a value past U+10FFFF.
+      const std::string_view character(bytes, static_cast<std::size_t>(len));
+      if (!text::decode_utf8(character, 0).valid) return fail(msg::kTagInvalidCodepoint, start);
+      out.append(character);
       continue;
     }
     if (eof() || !is_uri_char(c)) break;

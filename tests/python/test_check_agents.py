@@ -106,7 +106,7 @@ KEBAB = ("agent.name_invalid", "Agent name must use lowercase kebab-case",
          "use lowercase letters and numbers separated by single hyphens")
 
 
-@pytest.mark.parametrize("name", ["' a'", "My_Agent", "a--b", "-a", "a-", "é"])
+@pytest.mark.parametrize("name", ["' a'", "My_Agent", "a--b", "-a", "a-", "\u00e9"])
 def test_name_outside_kebab_case_is_reported_and_kept(name):
     found = file_findings(f"name: {name}\nai:\n  model: gpt-4\n")
     held = json.loads(json.dumps(name.strip("'"))) if name.startswith("'") else name

@@ -165,7 +165,7 @@ KEY_ENV = ("judge.llm.local.api_key_env_invalid", "Judge llm.local.api_key_env m
         ({"name": "a--b"}, NAME_FORM),
         ({"description": 1}, ("judge.description_invalid", "Judge description must be a string",
                               "remove description or provide a string")),
-        ({"description": "é" * 2001}, ("judge.description_invalid",
+        ({"description": "\u00e9" * 2001}, ("judge.description_invalid",
                                        "Judge description must contain at most 2000 characters",
                                        "shorten the optional description")),
         ({"instructions": REMOVE}, ("judge.instructions_missing", "Judge definition must declare non-empty instructions",
@@ -278,7 +278,7 @@ def test_single_findings(changes, expected):
     [
         {"judge": "grader", "name": REMOVE},
         {"description": None, "on": None},
-        {"description": "é" * 2000, "name": "a" * 255},
+        {"description": "\u00e9" * 2000, "name": "a" * 255},
         {"on": {}},
         {"on": []},
         {"on": [{"event": "feedback", "match": {"a.environment": 1, "pattern_id.x": 2, "my_pattern_id": 3}}]},

@@ -64,7 +64,7 @@ def test_one_line_scalar_past_the_budget_gets_a_short_excerpt(name):
         message
     )
     # The source line is cut to 64 characters after the column.
-    assert "1 | v: " + "a" * 65 + "…\n" in message
+    assert "1 | v: " + "a" * 65 + "\u2026\n" in message
     assert len(message) < 1000
 
 

@@ -139,7 +139,7 @@ LABEL = "judge YAML j.yaml "
         ({"name": "a-"}, "judge name must use lowercase kebab-case"),
         ({"name": "a" * 256}, "has a judge name longer than 255 characters"),
         # description and instructions
-        ({"description": "é" * 2001}, "has a description longer than 2000 characters"),
+        ({"description": "\u00e9" * 2001}, "has a description longer than 2000 characters"),
         ({"instructions": REMOVE}, "has empty instructions"),
         ({"instructions": None}, "has empty instructions"),
         ({"instructions": " \n\u3000"}, "has empty instructions"),
@@ -179,7 +179,7 @@ def test_field_rules(changes, problem):
     [
         {"name": "a" * 255},
         {"name": "a1-2b"},
-        {"description": "é" * 2000},
+        {"description": "\u00e9" * 2000},
         {"llm_provider": " openai "},
         {"llm_provider": "p" * 64},
         {"llm_model": "m" * 255},
@@ -252,7 +252,7 @@ def test_base_urls_that_fail(base_url, problem):
 
 
 @pytest.mark.parametrize(("name", "passes"), [("_Key_9", True), ("k", True), ("9KEY", False), ("A-B", False),
-                                               ("", False), ("KÉY", False)])
+                                               ("", False), ("K\u00c9Y", False)])
 def test_api_key_env_is_an_identifier(name, passes):
     source = {"j.yaml": local("https://example.com", name)}
     if passes:

@@ -1,7 +1,7 @@
 // The search for the next byte in a string that the reader or the writer
-// must look at, against a byte-by-byte search: every length up to past two
-// SSE blocks, every start, one byte of each kind at every place (before the
-// start too) and a second one after it.
+// must look at, and its form without SSE2 on its own, against a byte-by-byte
+// search: every length up to past two SSE blocks, every start, one byte of
+// each kind at every place (before the start too) and a second one after it.
 
 #include "json/string_scan.h"
 
@@ -35,8 +35,9 @@ void expect_same_as_reference() {
           if (at + 1 < n) s[at + 1] = static_cast<char>(kind ^ 0x01);
           SCOPED_TRACE(testing::Message()
                        << "n " << n << " start " << start << " at " << at << " byte " << static_cast<int>(kind));
-          ASSERT_EQ(json::detail::find_string_special<kStopAtNonAscii>(s.data(), start, n),
-                    reference<kStopAtNonAscii>(s, start));
+          const std::size_t want = reference<kStopAtNonAscii>(s, start);
+          ASSERT_EQ(json::detail::find_string_special<kStopAtNonAscii>(s.data(), start, n), want);
+          ASSERT_EQ((json::detail::find_string_special<kStopAtNonAscii, false>(s.data(), start, n)), want);
         }
       }
     }

@@ -1,6 +1,6 @@
 // JsonValue as a value type: copies are deep, a move leaves the source
 // null, a value can be assigned from inside itself, equality keeps the
-// number kinds apart, and a wrong-kind access throws.
+// number kinds apart, and a wrong-kind access throws JsonKindError.
 
 #include "json/value.h"
 
@@ -83,10 +83,19 @@ TEST(JsonValue, EqualityKeepsKindsApart) {
 
 TEST(JsonValue, WrongKindThrows) {
   const JsonValue number(std::uint64_t{7});
-  EXPECT_THROW((void)number.as_string(), std::bad_variant_access);
-  EXPECT_THROW((void)number.as_signed(), std::bad_variant_access);
-  EXPECT_THROW((void)JsonValue().as_object(), std::bad_variant_access);
+  EXPECT_THROW((void)number.as_string(), json::JsonKindError);
+  EXPECT_THROW((void)number.as_signed(), json::JsonKindError);
+  EXPECT_THROW((void)JsonValue().as_object(), json::JsonKindError);
   EXPECT_EQ(number.as_double(), 7.0);
+  // Callers that catch what the accessors threw before, and the host's fault
+  // text, see the same exception as then.
+  EXPECT_THROW((void)JsonValue(true).as_array(), std::bad_variant_access);
+  try {
+    (void)number.as_bool();
+    ADD_FAILURE() << "as_bool on a number did not throw";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), std::bad_variant_access().what());
+  }
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ TEST(YamlLimits, ImplicitKeySpan) {
   // Where no key is required the long candidate is a plain scalar, and its ':' is misplaced.
   EXPECT_EQ(failure(repeat("k", 1025) + ": v\n"), "mapping values are not allowed in this context");
   // Keys of flow mappings may run over lines; the span counts characters
-  // across them: 510 'k', the line break, a space and 512 'é' make 1024.
+  // across them: 510 'k', the line break, a space and 512 U+00E9 make 1024.
   const std::string e512 = repeat("\xc3\xa9", 512);
   EXPECT_EQ(failure("{ " + repeat("k", 510) + "\n " + e512 + ": v}"), "");
   EXPECT_EQ(failure("{ " + repeat("k", 510) + "\n " + e512 + "\xc3\xa9: v}"), "simple key is no longer valid");

@@ -520,9 +520,9 @@ TEST(YamlErrorText, LongLinesAreCutAroundTheColumn) {
             "error: line 12 column 101: m\n"
             "  --> <input>:12:101\n"
             "   |\n"
-            "12 | …" +
+            "12 | \xE2\x80\xA6" +
                 std::string(64, 'x') + ":" + e64 +
-                "…\n"
+                "\xE2\x80\xA6\n"
                 "   | " +
                 std::string(65, ' ') + "^ m");
 }
@@ -541,9 +541,9 @@ TEST(YamlErrorText, ExcerptEdges) {
   const std::string c64(64, 'c');
   const Row rows[] = {
       {"64 characters after the column", "b" + c64, 1, "b" + c64, ""},
-      {"65 characters after the column", "b" + c64 + "c", 1, "b" + c64 + "…", ""},
+      {"65 characters after the column", "b" + c64 + "c", 1, "b" + c64 + "\xE2\x80\xA6", ""},
       {"64 characters before the column", x64 + "b", 65, x64 + "b", std::string(64, ' ')},
-      {"65 characters before the column", "x" + x64 + "b", 66, "…" + x64 + "b", " " + std::string(64, ' ')},
+      {"65 characters before the column", "x" + x64 + "b", 66, "\xE2\x80\xA6" + x64 + "b", " " + std::string(64, ' ')},
       {"column past the end of the line", "abc", 10, "abc", "   "},
       {"tabs before the caret", "\tx:\ty", 4, "\tx:\ty", "\t  "},
       {"multi-byte characters",
