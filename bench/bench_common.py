@@ -18,12 +18,14 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "tests" / "python"))
 
 
-def best_and_median(fn, rounds):
+def best_and_median(fn, rounds, clock=time.perf_counter):
+    """The best and the median of `rounds` calls of fn, in seconds of the
+    clock (the wall clock, or time.process_time for the CPU time)."""
     times = []
     for _ in range(rounds):
-        start = time.perf_counter()
+        start = clock()
         fn()
-        times.append(time.perf_counter() - start)
+        times.append(clock() - start)
     return min(times), statistics.median(times)
 
 

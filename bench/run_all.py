@@ -97,6 +97,11 @@ def main():
     figures += results(run("render_bench.py", rounds, pythonpath))
     figures += results(run("text_bench.py", rounds, pythonpath))
     figures += results(run("gate_budget_bench.py", ["--rounds", "1"] if args.quick else [], pythonpath))
+    # The hostile inputs of the bounded tests, against 2 s a call and about
+    # 2.3x per doubling of the input (figures only).
+    out = run("bounds_bench.py", rounds, pythonpath)
+    figures += results(out)
+    notes += [line for line in out.splitlines() if line.startswith(("slowest call", "steepest growth"))]
 
     out = run("agents_bench.py", ["--rounds", "3"] if args.quick else [], pythonpath)
     found = re.search(r"with from chains and cycles: best ([\d.]+) ms", out)

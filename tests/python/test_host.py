@@ -15,7 +15,7 @@ import threading
 
 import pytest
 
-from bounded import UNDER_ASAN, run_bounded
+from bounded import CPU_LIMIT, UNDER_ASAN, WALL_BACKSTOP, run_bounded
 from conftest import snapshot_json, sources_json
 from orvane_recipe_check import _native
 
@@ -541,15 +541,18 @@ def test_exhausted_memory_is_a_memory_error():
 
 
 # Reads its inputs first, then bounds the address space to what it uses plus
-# 96 MiB, so only the calls themselves can run out.
+# 96 MiB, so only the calls themselves can run out, and the CPU time of its
+# four calls as bounded.py bounds that of one.
 MEMORY_CHILD = textwrap.dedent(
     """
-    import json, resource, sys
+    import json, math, resource, sys, time
     from orvane_recipe_check import _native
     large, small = json.loads(sys.stdin.read())
     with open("/proc/self/status") as status:
         used = next(int(line.split()[1]) for line in status if line.startswith("VmSize:")) << 10
     resource.setrlimit(resource.RLIMIT_AS, (used + (96 << 20), resource.RLIM_INFINITY))
+    stop = math.ceil(time.process_time() + float(sys.argv[1])) + 1
+    resource.setrlimit(resource.RLIMIT_CPU, (stop, resource.RLIM_INFINITY))
     outcomes = []
     for snapshot in (large, small, large, small):
         try:
@@ -565,11 +568,11 @@ MEMORY_CHILD = textwrap.dedent(
 def test_the_module_goes_on_working_after_memory_ran_out():
     small = snapshot_json({"package.json": '{"name": "demo", "vrin": {}}', "agents/a.yaml": "name: a\n"})
     done = subprocess.run(
-        [sys.executable, "-c", MEMORY_CHILD],
+        [sys.executable, "-c", MEMORY_CHILD, repr(4 * CPU_LIMIT)],
         input=json.dumps([large_recipe_snapshot(), small]),
         capture_output=True,
         text=True,
-        timeout=60,
+        timeout=WALL_BACKSTOP,
     )
     assert done.returncode == 0, done.stderr[-800:]
     report = _native.check_recipe_files_json(small)

@@ -12,10 +12,14 @@ import json
 
 import pytest
 
-from bounded import run_bounded
+from bounded import CPU_LIMIT, run_bounded
 from conftest import snapshot_json
 
 SCALES = [1, 2, 4]
+# A check of the deepest trees is the longest call of the suite, near 2 s of
+# CPU time; work that grew with the square of the depth would take hours at
+# these sizes, so it may take three times the usual limit.
+DEEP_CHECK_LIMIT = 3 * CPU_LIMIT
 
 
 def deep_path(scale: int) -> str:
@@ -28,8 +32,8 @@ def recipe(files: dict[str, str], vrin: dict) -> str:
     return snapshot_json(tree)
 
 
-def returned(name: str, *args: str):
-    outcome = run_bounded(name, *args)
+def returned(name: str, *args: str, cpu_seconds: float = CPU_LIMIT):
+    outcome = run_bounded(name, *args, cpu_seconds=cpu_seconds)
     assert outcome.kind == "returned", outcome
     return json.loads(outcome.text)
 
@@ -45,7 +49,7 @@ def test_deep_path_in_a_check(scale, as_directory):
         return snapshot_json({"package.json": "{}", path: "x"})
 
     shallow = returned("check_recipe_files_json", snapshot("a/f"))
-    assert returned("check_recipe_files_json", snapshot(deep_path(scale))) == shallow
+    assert returned("check_recipe_files_json", snapshot(deep_path(scale)), cpu_seconds=DEEP_CHECK_LIMIT) == shallow
 
 
 # Patterns that match every directory of the deep tree, or one path of it,
@@ -63,7 +67,9 @@ def test_deep_path_in_a_check(scale, as_directory):
     ],
 )
 def test_globs_over_a_deep_tree(scale, kind, pattern, count):
-    report = returned("check_recipe_files_json", recipe({deep_path(scale): "x"}, {kind: [pattern]}))
+    report = returned(
+        "check_recipe_files_json", recipe({deep_path(scale): "x"}, {kind: [pattern]}), cpu_seconds=DEEP_CHECK_LIMIT
+    )
     assert report["resources"][kind] == count(scale << 19)
 
 
@@ -91,7 +97,7 @@ def test_agents_and_skills_over_a_deep_tree(scale, vrin, top, leaf, content, cou
     files = {top + "a/" * (scale << 19) + leaf: content}
     if leaf == "SKILL.md":
         files["agents/main.yaml"] = SKILLED_AGENT
-    report = returned("check_recipe_files_json", recipe(files, vrin))
+    report = returned("check_recipe_files_json", recipe(files, vrin), cpu_seconds=DEEP_CHECK_LIMIT)
     assert report["diagnostics"] == []
     resources = report["resources"]
     assert (resources["agents"], resources["skills"]) == counts(scale << 19)

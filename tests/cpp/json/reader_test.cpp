@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "json/writer.h"
@@ -242,14 +242,15 @@ TEST(JsonReader, NestingLimit) {
 
 TEST(JsonReader, DeepInputFailsFast) {
   const std::string deep(100000, '[');
-  auto start = std::chrono::steady_clock::now();
+  const std::clock_t start = std::clock();
   EXPECT_EQ(outcome(deep), "recursion limit exceeded at line 1 column 128");
   EXPECT_EQ(outcome(std::string(100000, '{')), "key must be a string at line 1 column 2");
   std::string objects;
   for (int k = 0; k < 50000; ++k) objects += "{\"\":";
   EXPECT_EQ(outcome(objects), "recursion limit exceeded at line 1 column 509");
-  // Generous: the point is that nothing walks the input once per level.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  // Generous, and in CPU time, which a busy machine does not stretch: the
+  // point is that nothing walks the input once per level.
+  EXPECT_LT(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, 2.0);
 }
 
 TEST(JsonReader, LongStringsAcrossBlockBoundaries) {
