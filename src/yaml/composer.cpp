@@ -84,11 +84,11 @@ bool Composer::scalar(const Event& e, Node& out) {
   out.mark = e.pos.mark();
   const std::string_view tag = stream_.tag(e);
   out.tag.assign(tag);
-  std::string_view content;
-  if (auto f = detail::scalar_content(e.value(), tag, opt_, decoded_, content); f != detail::ScalarFailure::none) {
-    return fail(detail::scalar_failure_text(f, content), out.mark);
+  const detail::ScalarContent content = detail::scalar_content(e.value(), tag, opt_, decoded_);
+  if (content.failure != detail::ScalarFailure::none) {
+    return fail(detail::scalar_failure_text(content.failure, content.text), out.mark);
   }
-  out.text.assign(content);
+  out.text.assign(content.text);
   return true;
 }
 

@@ -204,8 +204,6 @@ class Parser {
     }
     anchors_[anchor] = static_cast<std::uint32_t>(out_.events.size());
   }
-  const bool has_properties = !anchor.empty() || !tag.empty();
-  if (has_properties) out_.properties.push_back(EventProperties{anchor, tag});
   key_node_ = false;
   // Filled in place, field by field. A copy of the whole event would hand
   // its address to the vector's growth path, and the compiler would build
@@ -218,10 +216,11 @@ class Parser {
   slot.flow = e.flow;
   slot.pos = e.pos;
   slot.set_value(e.value());
-  if (e.kind == EventKind::alias) {
+  if (!anchor.empty() || !tag.empty()) {
+    slot.set_properties_index(static_cast<std::uint32_t>(out_.properties.size()));
+    out_.properties.push_back(EventProperties{anchor, tag});
+  } else if (e.kind == EventKind::alias) {
     slot.set_target(target);
-  } else if (has_properties) {
-    slot.set_properties_index(static_cast<std::uint32_t>(out_.properties.size() - 1));
   }
   return true;
 }

@@ -20,28 +20,11 @@ namespace yaml {
 
 namespace {
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool iequals(std::string_view s, std::string_view lower_word) {
-  if (s.size() != lower_word.size()) return false;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (lower(s[i]) != lower_word[i]) return false;
-  }
-  return true;
-}
-
-bool is_null_text(std::string_view s) { return s.empty() || s == "~" || iequals(s, "null"); }
-
-// Tags that make a scalar text whatever it looks like.
-bool tag_forces_text(std::string_view tag) {
-  return tag == tags::kStr || tag == tags::kNonSpecific || tag == tags::kBinary;
-}
-
-// A null scalar: tagged !!null, or plain, untagged as text and null text.
-bool is_null_scalar(std::string_view text, ScalarStyle style, std::string_view tag) {
-  if (tag == tags::kNull) return true;
-  return style == ScalarStyle::plain && !tag_forces_text(tag) && is_null_text(text);
-}
+// The null rule stands in scalars.h.
+using detail::iequals;
+using detail::is_null_scalar;
+using detail::lower;
+using detail::tag_forces_text;
 
 // The value of a digit in base 2, 8, 10 or 16, or -1.
 int digit_value(char c, int base) {
@@ -172,26 +155,6 @@ bool reads_as_null(std::string_view text, ScalarStyle style, std::string_view ta
   return empty_block || is_null_scalar(text, style, tag);
 }
 
-// untyped_value for a text that is copied (std::string_view) or moved
-// (std::string&&) into the value.
-template <class Text>
-detail::ScalarFailure untyped_value_of(Text&& text, ScalarStyle style, std::string_view tag,
-                                       const YamlParseOptions& options, json::JsonValue& out) {
-  const ScalarValue v = detail::classify_scalar_text(text, style, tag, options);
-  switch (v.kind) {
-    case ScalarKind::null: out = json::JsonValue(nullptr); break;
-    case ScalarKind::boolean: out = json::JsonValue(v.boolean); break;
-    case ScalarKind::unsigned_integer: out = json::JsonValue(v.unsigned_integer); break;
-    case ScalarKind::signed_integer: out = json::JsonValue(v.signed_integer); break;
-    case ScalarKind::floating:
-      if (v.non_finite && options.refuse_untyped_non_finite) return detail::ScalarFailure::non_finite;
-      out = json::JsonValue(v.floating);
-      break;
-    case ScalarKind::text: out = json::JsonValue(std::string(std::forward<Text>(text))); break;
-  }
-  return detail::ScalarFailure::none;
-}
-
 }  // namespace
 
 bool Node::is_null() const { return kind == NodeKind::scalar && is_null_scalar(text, style, tag); }
@@ -213,25 +176,10 @@ std::string scalar_failure_text(ScalarFailure failure, std::string_view text) {
   return {};
 }
 
-ScalarFailure decode_binary_content(std::string_view written, std::string& decoded, std::string_view& content) {
-  if (!decode_base64(written, decoded)) return ScalarFailure::invalid_binary;
-  if (!text::is_valid_utf8(decoded)) return ScalarFailure::binary_not_utf8;
-  content = decoded;
-  return ScalarFailure::none;
-}
-
-ScalarFailure untyped_value(std::string_view text, ScalarStyle style, std::string_view tag,
-                            const YamlParseOptions& options, json::JsonValue& out) {
-  return untyped_value_of(text, style, tag, options, out);
-}
-
-ScalarFailure untyped_value(std::string&& text, ScalarStyle style, std::string_view tag,
-                            const YamlParseOptions& options, json::JsonValue& out) {
-  return untyped_value_of(std::move(text), style, tag, options, out);
-}
-
-bool key_is_null(std::string_view text, ScalarStyle style, std::string_view tag) {
-  return is_null_scalar(text, style, tag);
+ScalarContent decode_binary_content(std::string_view written, std::string& decoded) {
+  if (!decode_base64(written, decoded)) return {written, ScalarFailure::invalid_binary};
+  if (!text::is_valid_utf8(decoded)) return {written, ScalarFailure::binary_not_utf8};
+  return {decoded, ScalarFailure::none};
 }
 
 ScalarValue classify_scalar_text(std::string_view s, ScalarStyle style, std::string_view tag,

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "json/value.h"
 #include "yaml/basics.h"
@@ -34,6 +35,28 @@ struct ScalarValue {
 
 namespace detail {
 
+// The null rule, in the header so that the key test (key_is_null) costs
+// the quick road no call for each key. lower and iequals fold ASCII letters
+// only.
+inline char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+inline bool iequals(std::string_view s, std::string_view lower_word) {
+  if (s.size() != lower_word.size()) return false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (lower(s[i]) != lower_word[i]) return false;
+  }
+  return true;
+}
+inline bool is_null_text(std::string_view s) { return s.empty() || s == "~" || iequals(s, "null"); }
+// Tags that make a scalar text whatever it looks like.
+inline bool tag_forces_text(std::string_view tag) {
+  return tag == tags::kStr || tag == tags::kNonSpecific || tag == tags::kBinary;
+}
+// A null scalar: tagged !!null, or plain, not tagged as text, and null text.
+inline bool is_null_scalar(std::string_view text, ScalarStyle style, std::string_view tag) {
+  if (tag == tags::kNull) return true;
+  return style == ScalarStyle::plain && !tag_forces_text(tag) && is_null_text(text);
+}
+
 ScalarValue classify_scalar_text(std::string_view text, ScalarStyle style, std::string_view tag,
                                  const YamlParseOptions& options);
 
@@ -48,26 +71,47 @@ enum class ScalarFailure : std::uint8_t {
 // The message of a failure; `text` is the scalar's content.
 std::string scalar_failure_text(ScalarFailure failure, std::string_view text);
 
-// The !!binary part of scalar_content.
-ScalarFailure decode_binary_content(std::string_view written, std::string& decoded, std::string_view& content);
+// A scalar's content, or why it has none.
+struct ScalarContent {
+  std::string_view text;
+  ScalarFailure failure = ScalarFailure::none;
+};
+// The !!binary case of scalar_content: the decoded bytes, kept in `decoded`.
+ScalarContent decode_binary_content(std::string_view written, std::string& decoded);
 
 // What a scalar holds once its tag has acted on the text as written: that
-// text, or for !!binary (unless binary_text_as_is) the decoded bytes, kept
-// in `decoded`. `content` views the one or the other.
-inline ScalarFailure scalar_content(std::string_view written, std::string_view tag, const YamlParseOptions& options,
-                                    std::string& decoded, std::string_view& content) {
-  content = written;
-  if (tag == tags::kInclude) return ScalarFailure::include;
-  if (tag == tags::kBinary && !options.binary_text_as_is) return decode_binary_content(written, decoded, content);
-  return ScalarFailure::none;
+// text, or for !!binary (unless binary_text_as_is) the decoded bytes. The
+// text of !include, and of a !!binary that is not base64 of UTF-8 text,
+// fails.
+inline ScalarContent scalar_content(std::string_view written, std::string_view tag, const YamlParseOptions& options,
+                                    std::string& decoded) {
+  if (tag == tags::kInclude) return {written, ScalarFailure::include};
+  if (tag == tags::kBinary && !options.binary_text_as_is) return decode_binary_content(written, decoded);
+  return {written, ScalarFailure::none};
 }
 
 // The untyped value of a scalar whose content (scalar_content) is `text`.
-ScalarFailure untyped_value(std::string_view text, ScalarStyle style, std::string_view tag,
-                            const YamlParseOptions& options, json::JsonValue& out);
-// The same, with the text moved into the value where it reads as text.
-ScalarFailure untyped_value(std::string&& text, ScalarStyle style, std::string_view tag,
-                            const YamlParseOptions& options, json::JsonValue& out);
+// Where the scalar reads as text, the value takes a copy of it, or the text
+// itself when it comes as a std::string&&; a failure leaves it as it was.
+// Inline: out of line, the call for each scalar made the quick road run
+// some 4% more instructions.
+template <class Text>
+[[gnu::always_inline]] inline ScalarFailure untyped_value(Text&& text, ScalarStyle style, std::string_view tag,
+                                                          const YamlParseOptions& options, json::JsonValue& out) {
+  const ScalarValue v = classify_scalar_text(text, style, tag, options);
+  switch (v.kind) {
+    case ScalarKind::null: out = json::JsonValue(nullptr); break;
+    case ScalarKind::boolean: out = json::JsonValue(v.boolean); break;
+    case ScalarKind::unsigned_integer: out = json::JsonValue(v.unsigned_integer); break;
+    case ScalarKind::signed_integer: out = json::JsonValue(v.signed_integer); break;
+    case ScalarKind::floating:
+      if (v.non_finite && options.refuse_untyped_non_finite) return ScalarFailure::non_finite;
+      out = json::JsonValue(v.floating);
+      break;
+    case ScalarKind::text: out = json::JsonValue(std::string(std::forward<Text>(text))); break;
+  }
+  return ScalarFailure::none;
+}
 
 // A scalar mapping key that merges the mapping it maps to into its own
 // (a plain "<<" under MergeKeyRule::merge).
@@ -78,7 +122,9 @@ inline bool key_merges(std::string_view text, ScalarStyle style, std::string_vie
 // A scalar mapping key that reads as null, which no key of a value may be
 // (null_as_text in typed.h). Unlike a null value, an empty block scalar is
 // the empty text here.
-bool key_is_null(std::string_view text, ScalarStyle style, std::string_view tag);
+inline bool key_is_null(std::string_view text, ScalarStyle style, std::string_view tag) {
+  return is_null_scalar(text, style, tag);
+}
 
 // Base64 with white space allowed between characters (the !!binary text).
 bool decode_base64(std::string_view in, std::string& out);

@@ -21,9 +21,8 @@ text::Result<json::JsonValue, Error> build(Node& node, bool consume, std::uint64
   switch (node.kind) {
     case NodeKind::scalar: {
       json::JsonValue value;
-      const std::string_view tag = node.tag;
-      const ScalarFailure f = consume ? untyped_value(std::move(node.text), node.style, tag, options, value)
-                                      : untyped_value(std::string_view(node.text), node.style, tag, options, value);
+      const ScalarFailure f = consume ? untyped_value(std::move(node.text), node.style, node.tag, options, value)
+                                      : untyped_value(node.text, node.style, node.tag, options, value);
       if (f != ScalarFailure::none) return text::unexpected(error_at(node, scalar_failure_text(f, node.text)));
       return value;
     }

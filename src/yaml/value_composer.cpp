@@ -62,9 +62,9 @@ json::JsonArray take_items(json::JsonArray& stack, std::size_t first) {
 
 bool ValueComposer::scalar(const Event& e, json::JsonValue& out) {
   const std::string_view tag = stream_.tag(e);
-  std::string_view content;
-  return scalar_content(e.value(), tag, opt_, decoded_, content) == ScalarFailure::none &&
-         untyped_value(content, e.style, tag, opt_, out) == ScalarFailure::none;
+  const ScalarContent content = scalar_content(e.value(), tag, opt_, decoded_);
+  return content.failure == ScalarFailure::none &&
+         untyped_value(content.text, e.style, tag, opt_, out) == ScalarFailure::none;
 }
 
 bool ValueComposer::value(std::size_t& i, std::uint64_t depth, std::uint64_t replay_depth, json::JsonValue& out) {
@@ -108,12 +108,12 @@ bool ValueComposer::key(std::size_t& i, std::uint64_t replay_depth, std::string&
     std::size_t j = e.target();
     return key(j, replay_depth + 1, text, merge);
   }
+  const std::string_view tag = stream_.tag(e);
   if (e.kind != EventKind::scalar) return false;
   ++i;
-  const std::string_view tag = stream_.tag(e);
-  std::string_view content;
-  if (scalar_content(e.value(), tag, opt_, decoded_, content) != ScalarFailure::none) return false;
-  text.assign(content);
+  const ScalarContent content = scalar_content(e.value(), tag, opt_, decoded_);
+  if (content.failure != ScalarFailure::none) return false;
+  text.assign(content.text);
   merge = key_merges(text, e.style, tag, opt_);
   return !key_is_null(text, e.style, tag);
 }
