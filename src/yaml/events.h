@@ -41,6 +41,14 @@ struct Event {
   ScalarStyle style = ScalarStyle::plain;
   bool explicit_marker = false;  // "---" on a document start, "..." on a document end
   bool flow = false;             // flow style of a collection
+
+ private:
+  // An alias's target, or 1 + the properties index (0 for none): the two
+  // meanings share one field, which fills the first eight bytes with the
+  // four above.
+  std::uint32_t link_ = 0;
+
+ public:
   Pos pos;
 
   // Scalar text, or the alias name.
@@ -60,9 +68,6 @@ struct Event {
   void set_properties_index(std::uint32_t index) { link_ = index + 1; }
 
  private:
-  // The two meanings share one field: 1 + the properties index, 0 for none,
-  // or the alias's target.
-  std::uint32_t link_ = 0;
   const char* value_data_ = nullptr;
   std::size_t value_size_ = 0;
 };

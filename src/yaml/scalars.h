@@ -93,11 +93,11 @@ inline ScalarContent scalar_content(std::string_view written, std::string_view t
 // The untyped value of a scalar whose content (scalar_content) is `text`.
 // Where the scalar reads as text, the value takes a copy of it, or the text
 // itself when it comes as a std::string&&; a failure leaves it as it was.
-// Inline: the quick road reads millions of scalars, and a call for each
-// costs it a tenth of its time.
+// Inline: out of line, the call for each scalar made the quick road run
+// some 4% more instructions.
 template <class Text>
-[[gnu::always_inline]] inline ScalarFailure untyped_value(Text&& text, ScalarStyle style, std::string_view tag, const YamlParseOptions& options,
-                            json::JsonValue& out) {
+[[gnu::always_inline]] inline ScalarFailure untyped_value(Text&& text, ScalarStyle style, std::string_view tag,
+                                                          const YamlParseOptions& options, json::JsonValue& out) {
   const ScalarValue v = classify_scalar_text(text, style, tag, options);
   switch (v.kind) {
     case ScalarKind::null: out = json::JsonValue(nullptr); break;
