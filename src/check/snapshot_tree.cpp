@@ -71,57 +71,61 @@ std::uint64_t tail_key(std::string_view text) {
   return key;
 }
 
-template <class T>
-struct Keyed {
-  std::uint64_t key;
-  T value;
-};
-
-// Sorts items by key, and those with equal keys by tie_less of their values.
-// A long list is sorted by its keys a byte at a time from the last (a pass
-// over the list for each byte in which the keys differ), which reads and
-// writes it in order instead of comparing its items some twenty times each;
-// the runs of equal keys are then sorted by tie_less.
-template <class T, class TieLess>
-void sort_keyed(std::vector<Keyed<T>>& items, TieLess tie_less) {
-  auto by_value = [&](const Keyed<T>& a, const Keyed<T>& b) { return tie_less(a.value, b.value); };
+// Sorts items by less. A long list is sorted first by the number key gives
+// each item, a byte at a time from the last (a pass over the list for each
+// byte in which the numbers differ), which reads and writes it in order
+// instead of comparing its items some twenty times each; only the runs of
+// equal numbers are then sorted by less. A short list is sorted by less
+// alone. key must agree with less: a smaller number, a smaller item.
+template <class T, class Key, class Less>
+void sort_by_head(std::vector<T>& items, Key key, Less less) {
   constexpr std::size_t kShortList = 512;
   if (items.size() < kShortList) {
-    std::sort(items.begin(), items.end(),
-              [&](const Keyed<T>& a, const Keyed<T>& b) { return a.key != b.key ? a.key < b.key : by_value(a, b); });
+    if (items.size() > 1) std::sort(items.begin(), items.end(), less);
     return;
   }
+  struct Keyed {
+    std::uint64_t key;
+    T value;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(items.size());
   std::vector<std::array<std::size_t, 256>> counts(8);
-  for (const auto& item : items) {
-    for (std::size_t b = 0; b < 8; ++b) ++counts[b][(item.key >> (8 * b)) & 0xFF];
+  for (const T& item : items) {
+    keyed.push_back({key(item), item});
+    for (std::size_t b = 0; b < 8; ++b) ++counts[b][(keyed.back().key >> (8 * b)) & 0xFF];
   }
-  std::vector<Keyed<T>> spare(items.size());
+  std::vector<Keyed> spare(keyed.size());
   for (std::size_t b = 0; b < 8; ++b) {
     auto& count = counts[b];
-    if (count[(items.front().key >> (8 * b)) & 0xFF] == items.size()) continue;  // every key has this byte
+    if (count[(keyed.front().key >> (8 * b)) & 0xFF] == keyed.size()) continue;  // every number has this byte
     std::size_t at = 0;
     for (auto& c : count) at += std::exchange(c, at);
-    for (const auto& item : items) spare[count[(item.key >> (8 * b)) & 0xFF]++] = item;
-    items.swap(spare);
+    for (const Keyed& k : keyed) spare[count[(k.key >> (8 * b)) & 0xFF]++] = k;
+    keyed.swap(spare);
   }
-  for (auto first = items.begin(); first != items.end();) {
+  for (auto first = keyed.begin(); first != keyed.end();) {
     auto last = first + 1;
-    while (last != items.end() && last->key == first->key) ++last;
-    if (last - first > 1) std::sort(first, last, by_value);
+    while (last != keyed.end() && last->key == first->key) ++last;
+    if (last - first > 1) {
+      std::sort(first, last, [&](const Keyed& a, const Keyed& b) { return less(a.value, b.value); });
+    }
     first = last;
   }
+  for (std::size_t i = 0; i < items.size(); ++i) items[i] = keyed[i].value;
 }
 
 // The first directory from `from` on whose path is not less than path. The
-// search widens from `from`, so a file that lands a few directories after the
-// previous one costs a few comparisons, and one far away the log of the gap.
+// search widens from `from` for a few steps, so a file that lands a few
+// directories after the previous one costs a few comparisons; one farther
+// away costs a binary search of the rest.
 std::uint32_t first_directory_not_less(const DirectorySet& directories, std::uint32_t from, std::string_view path) {
   const std::size_t n = directories.size();
   std::size_t lo = from;
   std::size_t hi = from;
   for (std::size_t step = 1; hi < n && directories.path(static_cast<std::uint32_t>(hi)) < path; step *= 2) {
     lo = hi + 1;
-    hi += step;
+    hi = step < 64 ? hi + step : n;
   }
   const auto begin = directories.begin();
   const auto it = std::lower_bound(begin + static_cast<std::ptrdiff_t>(lo),
@@ -268,19 +272,20 @@ DirectorySet DirectoryTreeBuilder::finish() && {
   // the call stack. The items of one directory go on in reverse order, so the
   // smallest comes off first and its subtree before its next sibling.
   std::vector<OrderItem> stack;
-  std::vector<Keyed<OrderItem>> items;
+  std::vector<OrderItem> items;
   auto push_children = [&](std::uint32_t u) {
     items.clear();
     for (auto k = first[u]; k < first[u + 1]; ++k) {
       const std::uint32_t c = kids[k];
-      const std::string_view segment = nodes_[c].segment;
-      items.push_back({head_key(segment, false), {c, false}});
-      if (first[c] < first[c + 1]) items.push_back({head_key(segment, true), {c, true}});
+      items.push_back({c, false});
+      if (first[c] < first[c + 1]) items.push_back({c, true});
     }
-    sort_keyed(items, [&](const OrderItem& a, const OrderItem& b) {
-      return item_less(nodes_[a.node].segment, a.subtree, nodes_[b.node].segment, b.subtree);
-    });
-    for (auto it = items.rbegin(); it != items.rend(); ++it) stack.push_back(it->value);
+    sort_by_head(
+        items, [&](const OrderItem& a) { return head_key(nodes_[a.node].segment, a.subtree); },
+        [&](const OrderItem& a, const OrderItem& b) {
+          return item_less(nodes_[a.node].segment, a.subtree, nodes_[b.node].segment, b.subtree);
+        });
+    stack.insert(stack.end(), items.rbegin(), items.rend());
   };
 
   DirectorySet set;
@@ -308,14 +313,12 @@ std::vector<std::size_t> byte_order(std::span<const std::string_view> texts) {
   std::vector<std::size_t> order(texts.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   if (std::is_sorted(texts.begin(), texts.end())) return order;
-  std::vector<Keyed<std::size_t>> keyed;
-  keyed.reserve(texts.size());
-  for (std::size_t i = 0; i < texts.size(); ++i) keyed.push_back({head_key(texts[i], false), i});
-  sort_keyed(keyed, [&](std::size_t a, std::size_t b) {
-    if (int c = texts[a].compare(texts[b]); c != 0) return c < 0;
-    return a < b;
-  });
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = keyed[i].value;
+  sort_by_head(
+      order, [&](std::size_t i) { return head_key(texts[i], false); },
+      [&](std::size_t a, std::size_t b) {
+        if (int c = texts[a].compare(texts[b]); c != 0) return c < 0;
+        return a < b;
+      });
   return order;
 }
 
@@ -430,12 +433,12 @@ std::span<const std::uint32_t> PathIndex::children_with_suffix(std::uint32_t dir
   const auto first = group_start_[directory];
   const auto last = group_start_[directory + 1];
   if (!reversed_sorted_[directory]) {
-    std::vector<Keyed<std::uint32_t>> keyed;
-    keyed.reserve(last - first);
-    for (auto k = first; k < last; ++k) keyed.push_back({tail_key(names_[by_name_[k]]), by_name_[k]});
-    sort_keyed(keyed, [&](std::uint32_t a, std::uint32_t b) { return reversed_less(names_[a], names_[b]); });
+    std::vector<std::uint32_t> group(by_name_.begin() + first, by_name_.begin() + last);
+    sort_by_head(
+        group, [&](std::uint32_t e) { return tail_key(names_[e]); },
+        [&](std::uint32_t a, std::uint32_t b) { return reversed_less(names_[a], names_[b]); });
     if (by_reversed_name_.empty()) by_reversed_name_.resize(by_name_.size());
-    for (auto k = first; k < last; ++k) by_reversed_name_[k] = keyed[k - first].value;
+    std::copy(group.begin(), group.end(), by_reversed_name_.begin() + first);
     reversed_sorted_[directory] = true;
   }
   std::span<const std::uint32_t> all{by_reversed_name_.data() + first, by_reversed_name_.data() + last};

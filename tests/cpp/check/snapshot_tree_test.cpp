@@ -181,7 +181,8 @@ TEST(PathIndex, ManySiblingsMatchThePlainDefinitions) {
     EXPECT_EQ(names(index.children(at)), scan(directory, [](std::string_view) { return true; }));
     for (std::string_view probe : probes) {
       SCOPED_TRACE(probe);
-      EXPECT_EQ(names(index.children_named(at, probe)), scan(directory, [&](std::string_view n) { return n == probe; }));
+      EXPECT_EQ(names(index.children_named(at, probe)),
+                scan(directory, [&](std::string_view n) { return n == probe; }));
       EXPECT_EQ(names(index.children_with_prefix(at, probe)),
                 scan(directory, [&](std::string_view n) { return n.starts_with(probe); }));
       EXPECT_EQ(names(index.children_with_suffix(at, probe)),
@@ -199,7 +200,8 @@ TEST(ByteOrder, SortsTextsStablyShortAndLongLists) {
     const std::vector<std::string_view> texts(owned.begin(), owned.end());
     std::vector<std::size_t> expected(texts.size());
     for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = i;
-    std::stable_sort(expected.begin(), expected.end(), [&](std::size_t a, std::size_t b) { return texts[a] < texts[b]; });
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](std::size_t a, std::size_t b) { return texts[a] < texts[b]; });
     EXPECT_EQ(byte_order(texts), expected);
     std::vector<std::string_view> sorted(texts.begin(), texts.end());
     std::sort(sorted.begin(), sorted.end());
