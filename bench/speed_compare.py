@@ -1,4 +1,4 @@
-"""Side by side in one run: a baseline build of the module, the current one
+"""Side by side in one run: baseline builds of the module, the current one
 and rapidyaml, on the inputs the speed work is judged by.
 
   (a) a dense judge of about 2 MB whose `on` holds a large value: the strict
@@ -10,13 +10,25 @@ and rapidyaml, on the inputs the speed work is judged by.
       converts it and fails at its first byte (so the conversion is nearly
       all it does), the time of a full check of it, and the bytes the call
       leaves attached to the caller's str (sys.getsizeof after the call
-      minus before).
+      minus before);
+  (d) with --shapes, instead of (a) to (c): Recipe checks of the snapshot
+      shapes of snapshot_shapes.py (flat, shuffled, wide, deep, chains,
+      declared directories, skills, mixed) at 10^4, 10^5 and 10^6 entries, as CPU
+      time. Each figure comes from a subprocess of its own, held to --cap
+      seconds and --memory GiB of address space: a build that is quadratic
+      in a shape (an older one on deep paths) is shown as capped there, and
+      its larger sizes of that shape are not tried. The builds take turns
+      on each shape and size --repeat times and keep their best.
 
 Each module runs in a subprocess of its own (its PYTHONPATH differs); every
 figure is the best of the rounds. Without --current the module is built in
-Release form in build/bench first (as run_all.py does).
+Release form in build/bench first (as run_all.py does). --baseline may be
+given more than once; the columns follow the order given, the current build
+last, and each speedup is of the current build over that baseline.
 
-Usage: python bench/speed_compare.py --baseline DIR [--current DIR] [--rounds R]
+Usage: python bench/speed_compare.py --baseline DIR [--baseline DIR ...] [--current DIR] [--rounds R]
+                                     [--shapes [--only S,S,...] [--sizes N,N,...] [--shape-rounds R] [--repeat K]
+                                               [--cap S] [--memory GIB]]
 """
 
 from __future__ import annotations
@@ -157,12 +169,79 @@ def resolve_module_dir(path):
     raise SystemExit(f"no orvane_recipe_check package under {path}")
 
 
+def run_shape(shape, size, pythonpath, args):
+    """One figure of snapshot_shapes.py in a subprocess held to the cap: its
+    seconds, or why there is none."""
+    def limit_memory():
+        import resource
+
+        limit = int(args.memory * (1 << 30))
+        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+    env = dict(os.environ, PYTHONPATH=pythonpath)
+    command = [sys.executable, str(BENCH / "snapshot_shapes.py"), "--worker", shape, str(size),
+               "--rounds", str(args.shape_rounds)]
+    try:
+        done = subprocess.run(command, env=env, capture_output=True, text=True, timeout=args.cap,
+                              preexec_fn=limit_memory)
+    except subprocess.TimeoutExpired:
+        return {"capped": f"over {args.cap:g} s"}
+    if done.returncode != 0:
+        return {"capped": f"failed ({'out of memory?' if done.returncode < 0 else done.returncode})"}
+    return json.loads(done.stdout.splitlines()[-1])
+
+
+def compare_shapes(builds, args):
+    import snapshot_shapes
+
+    sizes = [int(n) for n in args.sizes.split(",")]
+    names = [name for name, _ in builds]
+    print(f"snapshot shapes: CPU seconds, best of {args.shape_rounds} rounds in each of {args.repeat} turns; "
+          f"capped at {args.cap:g} s and {args.memory:g} GiB\n")
+    print(f"{'shape':10} {'entries':>9} " + " ".join(f"{n:>12}" for n in names) + " " +
+          " ".join(f"{'vs ' + n:>12}" for n in names[:-1]))
+    given_up = set()  # (build, shape) capped at a smaller size
+    shapes = args.only.split(",") if args.only else list(snapshot_shapes.SHAPES)
+    for shape in shapes:
+        for size in sizes:
+            # A spell of load on a shared machine falls on every build.
+            figures = [None] * len(builds)
+            for _ in range(args.repeat):
+                for b, (name, path) in enumerate(builds):
+                    if (name, shape) in given_up:
+                        figures[b] = figures[b] or {"capped": "capped below"}
+                        continue
+                    figure = run_shape(shape, size, path, args)
+                    if "capped" in figure:
+                        given_up.add((name, shape))
+                        figures[b] = figure
+                    elif figures[b] is None or figure["seconds"] < figures[b]["seconds"]:
+                        figures[b] = figure
+            cells = [f"{f['seconds']:12.4f}" if "seconds" in f else f"{f['capped']:>12}" for f in figures]
+            current = figures[-1].get("seconds")
+            ratios = []
+            for f in figures[:-1]:
+                if current and "seconds" in f:
+                    ratios.append(f"{f['seconds'] / current:11.2f}x")
+                else:
+                    ratios.append(f"{'-':>12}")
+            print(f"{shape:10} {size:>9} " + " ".join(cells) + " " + " ".join(ratios))
+            sys.stdout.flush()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--baseline", required="--worker" not in sys.argv)
+    parser.add_argument("--baseline", action="append", required="--worker" not in sys.argv)
     parser.add_argument("--current")
     parser.add_argument("--rounds", type=int, default=15)
     parser.add_argument("--worker", choices=["module", "peer"])
+    parser.add_argument("--shapes", action="store_true")
+    parser.add_argument("--sizes", default="10000,100000,1000000")
+    parser.add_argument("--only", help="the shapes to run, comma-separated (default: all)")
+    parser.add_argument("--shape-rounds", type=int, default=3)
+    parser.add_argument("--repeat", type=int, default=1)
+    parser.add_argument("--cap", type=float, default=120.0)
+    parser.add_argument("--memory", type=float, default=4.0)
     args = parser.parse_args()
     if args.worker:
         figures = worker_module(args.rounds) if args.worker == "module" else worker_peer(args.rounds)
@@ -175,8 +254,16 @@ def main():
         sys.path.insert(0, str(BENCH))
         import run_all
         current = run_all.build_module()
-    baseline = resolve_module_dir(args.baseline)
-    before = run_worker("module", baseline, args.rounds)
+    baselines = [resolve_module_dir(b) for b in args.baseline]
+    for i, b in enumerate(baselines):
+        print(f"baseline {i + 1} {b}")
+    print(f"current    {current}")
+    if args.shapes:
+        builds = [(f"base {i + 1}", b) for i, b in enumerate(baselines)] + [("current", current)]
+        compare_shapes(builds, args)
+        return
+
+    before = [run_worker("module", b, args.rounds) for b in baselines]
     after = run_worker("module", current, args.rounds)
     try:
         peer = run_worker("peer", None, args.rounds)
@@ -185,8 +272,10 @@ def main():
         print("rapidyaml: the ryml module is not installed (pip install rapidyaml), no peer figures")
 
     ms = lambda s: f"{s * 1e3:10.1f}"
-    print(f"baseline {baseline}\ncurrent  {current}\nbest of {args.rounds} rounds (conversion: fewer)\n")
-    print(f"{'measure':62} {'baseline':>10} {'current':>10} {'speedup':>8}")
+    print(f"best of {args.rounds} rounds (conversion: fewer)\n")
+    heads = [f"baseline {i + 1}" for i in range(len(before))]
+    print(f"{'measure':62} " + " ".join(f"{h:>10}" for h in heads) + f" {'current':>10} " +
+          " ".join(f"{'vs ' + str(i + 1):>8}" for i in range(len(before))))
     rows = [
         (f"dense judge, {after['judge_mb']:.1f} MB: strict parse, ms", "judge"),
         (f"2000-agent check, {after['agents_mb']:.1f} MB: ms", "agents"),
@@ -194,9 +283,10 @@ def main():
         (f"non-ASCII snapshot, {after['snapshot_mb']:.0f} MB: full check, ms", "snapshot_check"),
     ]
     for label, key in rows:
-        print(f"{label:62} {ms(before[key])} {ms(after[key])} {before[key] / after[key]:7.2f}x")
-    print(f"{'non-ASCII snapshot: bytes left attached to the str, MB':62} "
-          f"{before['attached'] / 1e6:10.1f} {after['attached'] / 1e6:10.1f}")
+        print(f"{label:62} " + " ".join(ms(b[key]) for b in before) + f" {ms(after[key])} " +
+              " ".join(f"{b[key] / after[key]:7.2f}x" for b in before))
+    print(f"{'non-ASCII snapshot: bytes left attached to the str, MB':62} " +
+          " ".join(f"{b['attached'] / 1e6:10.1f}" for b in before) + f" {after['attached'] / 1e6:10.1f}")
     if peer:
         print(f"\n{'rapidyaml on the dense judge':62} {'ms':>10} {'current/peer':>13}")
         for label, key in (("parse_in_arena", "parse"), ("parse_in_arena + emit_json", "parse_json")):

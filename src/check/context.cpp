@@ -28,20 +28,36 @@ bool name_has_yaml_extension(std::string_view name) {
   return ext == "yml" || ext == "yaml";
 }
 
+// The part of path that normalize_path keeps, before its '\\' turn into '/'.
+std::string_view normalized_part(std::string_view path) {
+  const std::string_view p = text::trim_unicode_whitespace(path);
+  auto is_slash = [](char c) { return c == '/' || c == '\\'; };
+  // The dot-slash prefixes go before the slashes do, so "/./a" keeps its "./".
+  std::size_t start = 0;
+  while (p.size() - start >= 2 && p[start] == '.' && is_slash(p[start + 1])) start += 2;
+  while (start < p.size() && is_slash(p[start])) ++start;
+  std::size_t end = p.size();
+  while (end > start && is_slash(p[end - 1])) --end;
+  return p.substr(start, end - start);
+}
+
+void replace_backslashes(std::string& path) { std::replace(path.begin(), path.end(), '\\', '/'); }
+
+// normalize_path of a path the caller hands over, without a new string.
+void normalize_path_in_place(std::string& path) {
+  const std::string_view part = normalized_part(path);
+  const auto start = static_cast<std::size_t>(part.data() - path.data());
+  path.erase(start + part.size());
+  path.erase(0, start);
+  replace_backslashes(path);
+}
+
 }  // namespace
 
 std::string normalize_path(std::string_view path) {
-  std::string p(text::trim_unicode_whitespace(path));
-  for (char& c : p) {
-    if (c == '\\') c = '/';
-  }
-  // The dot-slash prefixes go before the slashes do, so "/./a" keeps its "./".
-  std::size_t start = 0;
-  while (p.compare(start, 2, "./") == 0) start += 2;
-  while (start < p.size() && p[start] == '/') ++start;
-  std::size_t end = p.size();
-  while (end > start && p[end - 1] == '/') --end;
-  return p.substr(start, end - start);
+  std::string p(normalized_part(path));
+  replace_backslashes(p);
+  return p;
 }
 
 std::vector<std::string> ancestor_directories(std::string_view path) {
@@ -59,20 +75,34 @@ CheckContext build_check_context(const records::RecipeFiles& snapshot) {
 
 CheckContext build_check_context(records::RecipeFiles&& snapshot) {
   CheckContext ctx;
-  DirectoryTreeBuilder tree;
+  // The files go into the map in key order, each path once with the content
+  // of its last file: each one is then put at the end instead of searched
+  // for down the tree, and the nodes lie in memory in the order every later
+  // step reads them.
+  std::vector<std::string_view> paths;
+  paths.reserve(snapshot.files.size());
   for (auto& file : snapshot.files) {
-    std::string p = normalize_path(file.path);
-    if (p.empty()) continue;
-    // The views go into the map's own key, which stays where it is. Snapshots
-    // usually list their files in order, so the end is tried first.
-    auto entry = ctx.files.insert_or_assign(ctx.files.end(), std::move(p), std::move(file.content));
+    normalize_path_in_place(file.path);
+    paths.push_back(file.path);
+  }
+  const std::vector<std::size_t> order = byte_order(paths);
+  DirectoryTreeBuilder tree;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    records::RecipeFile& file = snapshot.files[order[k]];
+    if (file.path.empty()) continue;
+    if (k + 1 < order.size() && snapshot.files[order[k + 1]].path == file.path) continue;  // a later file replaces it
+    // The views go into the map's own key, which stays where it is.
+    auto entry = ctx.files.emplace_hint(ctx.files.end(), std::move(file.path), std::move(file.content));
     tree.add(entry->first, false);
   }
-  for (const auto& declared : snapshot.directories) {
-    std::string p = normalize_path(declared);
-    if (p.empty()) continue;
-    if (tree.contains(p)) continue;
-    tree.add(ctx.declared_directories.emplace_back(std::move(p)), true);
+  for (auto& declared : snapshot.directories) {
+    normalize_path_in_place(declared);
+    if (declared.empty()) continue;
+    // Kept only when the tree did not hold it yet; then it made no node that
+    // would point into it.
+    if (!tree.add(ctx.declared_directories.emplace_back(std::move(declared)), true)) {
+      ctx.declared_directories.pop_back();
+    }
   }
   ctx.directories = std::move(tree).finish();
   ctx.paths = PathIndex(ctx.directories, ctx.files);

@@ -8,6 +8,7 @@
 #include "check/snapshot_tree.h"
 
 #include <algorithm>
+#include <array>
 
 namespace check {
 
@@ -47,6 +48,91 @@ bool item_less(std::string_view a, bool a_slash, std::string_view b, bool b_slas
   return b_slash && static_cast<unsigned char>(a[n]) < '/';
 }
 
+// The first eight bytes of a text as a number, most significant first and
+// padded with zero bytes: one head less than another means the text is less
+// too, so a sort tells most texts apart by numbers alone and compares the
+// bytes of only those whose heads are equal. The text of an order item is
+// its segment, then a '/' when it stands for the subtree.
+std::uint64_t head_key(std::string_view text, bool slash) {
+  std::uint64_t key = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    const auto c = i < text.size() ? static_cast<unsigned char>(text[i]) : i == text.size() && slash ? '/' : 0;
+    key = key << 8 | c;
+  }
+  return key;
+}
+
+// The same for the text read from its last byte to its first.
+std::uint64_t tail_key(std::string_view text) {
+  std::uint64_t key = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    key = key << 8 | (i < text.size() ? static_cast<unsigned char>(text[text.size() - 1 - i]) : 0);
+  }
+  return key;
+}
+
+// Sorts items by less. A long list is sorted first by the number key gives
+// each item, a byte at a time from the last (a pass over the list for each
+// byte in which the numbers differ), which reads and writes it in order
+// instead of comparing its items some twenty times each; only the runs of
+// equal numbers are then sorted by less. A short list is sorted by less
+// alone. key must agree with less: a smaller number, a smaller item.
+template <class T, class Key, class Less>
+void sort_by_head(std::vector<T>& items, Key key, Less less) {
+  constexpr std::size_t kShortList = 512;
+  if (items.size() < kShortList) {
+    if (items.size() > 1) std::sort(items.begin(), items.end(), less);
+    return;
+  }
+  struct Keyed {
+    std::uint64_t key;
+    T value;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(items.size());
+  std::vector<std::array<std::size_t, 256>> counts(8);
+  for (const T& item : items) {
+    keyed.push_back({key(item), item});
+    for (std::size_t b = 0; b < 8; ++b) ++counts[b][(keyed.back().key >> (8 * b)) & 0xFF];
+  }
+  std::vector<Keyed> spare(keyed.size());
+  for (std::size_t b = 0; b < 8; ++b) {
+    auto& count = counts[b];
+    if (count[(keyed.front().key >> (8 * b)) & 0xFF] == keyed.size()) continue;  // every number has this byte
+    std::size_t at = 0;
+    for (auto& c : count) at += std::exchange(c, at);
+    for (const Keyed& k : keyed) spare[count[(k.key >> (8 * b)) & 0xFF]++] = k;
+    keyed.swap(spare);
+  }
+  for (auto first = keyed.begin(); first != keyed.end();) {
+    auto last = first + 1;
+    while (last != keyed.end() && last->key == first->key) ++last;
+    if (last - first > 1) {
+      std::sort(first, last, [&](const Keyed& a, const Keyed& b) { return less(a.value, b.value); });
+    }
+    first = last;
+  }
+  for (std::size_t i = 0; i < items.size(); ++i) items[i] = keyed[i].value;
+}
+
+// The first directory from `from` on whose path is not less than path. The
+// search widens from `from` for a few steps, so a file that lands a few
+// directories after the previous one costs a few comparisons; one farther
+// away costs a binary search of the rest.
+std::uint32_t first_directory_not_less(const DirectorySet& directories, std::uint32_t from, std::string_view path) {
+  const std::size_t n = directories.size();
+  std::size_t lo = from;
+  std::size_t hi = from;
+  for (std::size_t step = 1; hi < n && directories.path(static_cast<std::uint32_t>(hi)) < path; step *= 2) {
+    lo = hi + 1;
+    hi = step < 64 ? hi + step : n;
+  }
+  const auto begin = directories.begin();
+  const auto it = std::lower_bound(begin + static_cast<std::ptrdiff_t>(lo),
+                                   begin + static_cast<std::ptrdiff_t>(std::min(hi, n)), path);
+  return static_cast<std::uint32_t>(it - begin);
+}
+
 }  // namespace
 
 DirectorySet::DirectorySet(std::initializer_list<std::string_view> paths) : paths_(paths) {
@@ -71,7 +157,7 @@ DirectorySet::const_iterator DirectorySet::find(std::string_view path) const {
 
 std::string_view DirectorySet::name(std::uint32_t i) const { return last_segment(paths_[i]); }
 
-DirectoryTreeBuilder::DirectoryTreeBuilder() : nodes_{Node{DirectorySet::kNone, {}, {}, 0}}, slots_(64, 0) {}
+DirectoryTreeBuilder::DirectoryTreeBuilder() : nodes_{Node{DirectorySet::kNone, {}, {}}}, slots_(64, 0) {}
 
 // The slot a hash starts at. Siblings' hashes of one segment under
 // consecutive parents form an arithmetic sequence; the multiply spreads it.
@@ -79,11 +165,8 @@ std::size_t DirectoryTreeBuilder::home_slot(std::uint64_t h) const {
   return static_cast<std::size_t>((h * 0x9E3779B97F4A7C15ULL) >> 32) & (slots_.size() - 1);
 }
 
-std::uint32_t DirectoryTreeBuilder::find_child(std::uint32_t parent, std::string_view segment, std::uint64_t h) const {
-  const Node& p = nodes_[parent];
-  if (!p.several_children) {
-    return p.first_child != 0 && nodes_[p.first_child].segment == segment ? p.first_child : 0;
-  }
+std::uint32_t DirectoryTreeBuilder::find_in_table(std::uint32_t parent, std::string_view segment,
+                                                  std::uint64_t h) const {
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = home_slot(h);; i = (i + 1) & mask) {
     const std::uint32_t node = slots_[i];
@@ -110,35 +193,53 @@ void DirectoryTreeBuilder::reserve(std::size_t entries) {
   }
 }
 
-void DirectoryTreeBuilder::index_child(std::uint32_t node) {
+void DirectoryTreeBuilder::index_child(std::uint32_t node, std::uint64_t h) {
   if (2 * (in_table_ + 1) > slots_.size()) reserve(2 * in_table_ + 2);
+  Node& n = nodes_[node];
+  n.hash = h;
+  n.in_table = true;
   insert_slot(node);
-  nodes_[node].in_table = true;
   ++in_table_;
 }
 
-void DirectoryTreeBuilder::add(std::string_view path, bool path_is_directory) {
+bool DirectoryTreeBuilder::add(std::string_view path, bool path_is_directory) {
+  if (!path_is_directory) {
+    // A file in the directory of the file before it adds nothing: files in
+    // key order mostly sit side by side.
+    const auto slash = path.rfind('/');
+    if (slash == std::string_view::npos) return false;
+    if (path.substr(0, slash) == last_file_directory_) return false;
+    last_file_directory_ = path.substr(0, slash);
+  }
   std::uint32_t node = 0;
   bool fresh = false;  // node was made by this call, so it has no children yet
   auto descend = [&](std::string_view segment, std::string_view full) {
-    const std::uint64_t h = hash(node, segment);
+    std::optional<std::uint64_t> h;  // of node and segment, once the table is asked
     if (!fresh) {
-      if (std::uint32_t child = find_child(node, segment, h); child != 0) {
+      const Node& parent = nodes_[node];
+      std::uint32_t child = 0;
+      if (!parent.several_children) {
+        if (parent.first_child != 0 && nodes_[parent.first_child].segment == segment) child = parent.first_child;
+      } else {
+        h = hash(node, segment);
+        child = find_in_table(node, segment, *h);
+      }
+      if (child != 0) {
         node = child;
         return;
       }
     }
     const auto child = static_cast<std::uint32_t>(nodes_.size());
-    nodes_.push_back(Node{node, full, segment, h});
+    nodes_.push_back(Node{node, full, segment});
     Node& parent = nodes_[node];
     if (parent.first_child == 0) {
       parent.first_child = child;
     } else {
       if (!parent.several_children) {
         parent.several_children = true;
-        index_child(parent.first_child);
+        index_child(parent.first_child, hash(node, nodes_[parent.first_child].segment));
       }
-      index_child(child);
+      index_child(child, h ? *h : hash(node, segment));
     }
     node = child;
     fresh = true;
@@ -147,21 +248,9 @@ void DirectoryTreeBuilder::add(std::string_view path, bool path_is_directory) {
     const auto slash = path.find('/', start);
     if (slash == std::string_view::npos) {
       if (path_is_directory) descend(path.substr(start), path);
-      return;
+      return fresh;
     }
     descend(path.substr(start, slash - start), path.substr(0, slash));
-    start = slash + 1;
-  }
-}
-
-bool DirectoryTreeBuilder::contains(std::string_view path) const {
-  std::uint32_t node = 0;
-  for (std::size_t start = 0;;) {
-    const auto slash = path.find('/', start);
-    const auto segment = path.substr(start, slash == std::string_view::npos ? slash : slash - start);
-    node = find_child(node, segment, hash(node, segment));
-    if (node == 0) return false;
-    if (slash == std::string_view::npos) return true;
     start = slash + 1;
   }
 }
@@ -191,9 +280,11 @@ DirectorySet DirectoryTreeBuilder::finish() && {
       items.push_back({c, false});
       if (first[c] < first[c + 1]) items.push_back({c, true});
     }
-    std::sort(items.begin(), items.end(), [&](const OrderItem& a, const OrderItem& b) {
-      return item_less(nodes_[a.node].segment, a.subtree, nodes_[b.node].segment, b.subtree);
-    });
+    sort_by_head(
+        items, [&](const OrderItem& a) { return head_key(nodes_[a.node].segment, a.subtree); },
+        [&](const OrderItem& a, const OrderItem& b) {
+          return item_less(nodes_[a.node].segment, a.subtree, nodes_[b.node].segment, b.subtree);
+        });
     stack.insert(stack.end(), items.rbegin(), items.rend());
   };
 
@@ -218,6 +309,19 @@ DirectorySet DirectoryTreeBuilder::finish() && {
   return set;
 }
 
+std::vector<std::size_t> byte_order(std::span<const std::string_view> texts) {
+  std::vector<std::size_t> order(texts.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  if (std::is_sorted(texts.begin(), texts.end())) return order;
+  sort_by_head(
+      order, [&](std::size_t i) { return head_key(texts[i], false); },
+      [&](std::size_t a, std::size_t b) {
+        if (int c = texts[a].compare(texts[b]); c != 0) return c < 0;
+        return a < b;
+      });
+  return order;
+}
+
 PathIndex::PathIndex(const DirectorySet& directories, const SnapshotFileMap& files)
     : directory_count_(static_cast<std::uint32_t>(directories.size())) {
   const std::uint32_t d = directory_count_;
@@ -226,60 +330,83 @@ PathIndex::PathIndex(const DirectorySet& directories, const SnapshotFileMap& fil
   paths_.reserve(total);
   std::vector<std::uint32_t> groups;  // the directory (or root d) each entry sits in
   groups.reserve(total);
+  // An entry at the root whose path holds a '/' has no parent in the set
+  // (a snapshot's set always has it, a hand-made one may not).
+  bool root_out_of_order = false;
   for (std::uint32_t i = 0; i < d; ++i) {
     names_.push_back(directories.name(i));
     paths_.push_back(directories.path(i));
     const auto parent = directories.parent(i);
     groups.push_back(parent == DirectorySet::kNone ? d : parent);
+    root_out_of_order |= parent == DirectorySet::kNone && names_.back().size() != paths_.back().size();
   }
 
   // A file sorts just before the first directory not less than it, or equals
-  // it; files that land before the same directory keep their key order.
+  // it; files that land before the same directory keep their key order. The
+  // entries go into in_order as their ranks are handed out.
   ranks_.assign(total, 0);
   twins_.assign(total, kNone);
+  std::vector<std::uint32_t> in_order;
+  in_order.reserve(total);
   std::uint32_t rank = 0;
   std::uint32_t next_directory = 0;
   std::uint32_t entry = d;
+  // Files in key order mostly share the previous one's directory.
+  std::optional<std::string_view> last_parent;
+  std::uint32_t last_group = d;
   for (const auto& [key, content] : files) {
     std::string_view path = key;
     const auto slash = path.rfind('/');
     std::uint32_t group = d;
     if (slash != std::string_view::npos) {
-      auto parent = directories.find(path.substr(0, slash));
-      if (parent != directories.end()) group = static_cast<std::uint32_t>(parent - directories.begin());
+      const std::string_view parent_path = path.substr(0, slash);
+      if (parent_path != last_parent) {
+        auto parent = directories.find(parent_path);
+        last_group = parent != directories.end() ? static_cast<std::uint32_t>(parent - directories.begin()) : d;
+        last_parent = parent_path;
+      }
+      group = last_group;
+      root_out_of_order |= group == d;
     }
-    names_.push_back(last_segment(path));
+    names_.push_back(slash == std::string_view::npos ? path : path.substr(slash + 1));
     paths_.push_back(path);
     groups.push_back(group);
-    const auto at = static_cast<std::uint32_t>(directories.lower_bound(path) - directories.begin());
-    for (; next_directory < at; ++next_directory) ranks_[next_directory] = rank++;
+    const std::uint32_t at = first_directory_not_less(directories, next_directory, path);
+    for (; next_directory < at; ++next_directory) {
+      ranks_[next_directory] = rank++;
+      in_order.push_back(next_directory);
+    }
     if (at < d && directories.path(at) == path) {
       twins_[at] = entry;
       twins_[entry] = at;
       ranks_[next_directory++] = rank;
+      in_order.push_back(at);
     }
+    in_order.push_back(entry);
     ranks_[entry++] = rank++;
   }
-  for (; next_directory < d; ++next_directory) ranks_[next_directory] = rank++;
+  for (; next_directory < d; ++next_directory) {
+    ranks_[next_directory] = rank++;
+    in_order.push_back(next_directory);
+  }
 
+  // Below a directory every entry's path is the directory's, a '/' and the
+  // entry's name, so the byte order of the paths is that of the names: each
+  // group is filled in rank order and needs no sort. Only the root may hold
+  // entries whose paths are not their names.
   group_start_.assign(static_cast<std::size_t>(d) + 2, 0);
   for (auto g : groups) ++group_start_[g + 1];
   for (std::size_t g = 0; g + 1 < group_start_.size(); ++g) group_start_[g + 1] += group_start_[g];
   by_name_.resize(total);
   {
     std::vector<std::uint32_t> fill(group_start_.begin(), group_start_.end() - 1);
-    for (std::uint32_t e = 0; e < total; ++e) by_name_[fill[groups[e]]++] = e;
+    for (std::uint32_t e : in_order) by_name_[fill[groups[e]]++] = e;
   }
-  by_reversed_name_ = by_name_;
-  for (std::size_t g = 0; g + 1 < group_start_.size(); ++g) {
-    auto first = group_start_[g];
-    auto last = group_start_[g + 1];
-    if (last - first < 2) continue;
-    std::sort(by_name_.begin() + first, by_name_.begin() + last,
+  if (root_out_of_order) {
+    std::sort(by_name_.begin() + group_start_[d], by_name_.begin() + group_start_[d + 1],
               [&](std::uint32_t a, std::uint32_t b) { return names_[a] < names_[b]; });
-    std::sort(by_reversed_name_.begin() + first, by_reversed_name_.begin() + last,
-              [&](std::uint32_t a, std::uint32_t b) { return reversed_less(names_[a], names_[b]); });
   }
+  reversed_sorted_.assign(static_cast<std::size_t>(d) + 1, false);
 }
 
 std::span<const std::uint32_t> PathIndex::children(std::uint32_t directory) const {
@@ -303,8 +430,18 @@ std::span<const std::uint32_t> PathIndex::children_with_prefix(std::uint32_t dir
 
 std::span<const std::uint32_t> PathIndex::children_with_suffix(std::uint32_t directory, std::string_view suffix) const {
   if (group_start_.empty()) return {};
-  std::span<const std::uint32_t> all{by_reversed_name_.data() + group_start_[directory],
-                                     by_reversed_name_.data() + group_start_[directory + 1]};
+  const auto first = group_start_[directory];
+  const auto last = group_start_[directory + 1];
+  if (!reversed_sorted_[directory]) {
+    std::vector<std::uint32_t> group(by_name_.begin() + first, by_name_.begin() + last);
+    sort_by_head(
+        group, [&](std::uint32_t e) { return tail_key(names_[e]); },
+        [&](std::uint32_t a, std::uint32_t b) { return reversed_less(names_[a], names_[b]); });
+    if (by_reversed_name_.empty()) by_reversed_name_.resize(by_name_.size());
+    std::copy(group.begin(), group.end(), by_reversed_name_.begin() + first);
+    reversed_sorted_[directory] = true;
+  }
+  std::span<const std::uint32_t> all{by_reversed_name_.data() + first, by_reversed_name_.data() + last};
   auto lo =
       std::partition_point(all.begin(), all.end(), [&](std::uint32_t e) { return reversed_less(names_[e], suffix); });
   auto hi = std::partition_point(lo, all.end(), [&](std::uint32_t e) { return names_[e].ends_with(suffix); });

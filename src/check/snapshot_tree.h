@@ -62,37 +62,45 @@ class DirectorySet {
 class DirectoryTreeBuilder {
  public:
   DirectoryTreeBuilder();
-  // Every ancestor directory of path, and path itself when it is one.
-  void add(std::string_view path, bool path_is_directory);
-  bool contains(std::string_view path) const;
+  // Every ancestor directory of path, and path itself when it is one. True
+  // when a directory was not there yet: the set then holds views into path.
+  bool add(std::string_view path, bool path_is_directory);
   DirectorySet finish() &&;
 
  private:
   // A node's only child is found through first_child; the children of a
   // node with several are found through the table, so a long chain of single
-  // children (a deep path) never touches it.
+  // children (a deep path) never touches it, nor hashes its segments.
   struct Node {
     std::uint32_t parent;
     std::string_view path;
     std::string_view segment;
-    std::uint64_t hash;  // of parent and segment
+    std::uint64_t hash = 0;  // of parent and segment, once in the table
     std::uint32_t first_child = 0;
     bool several_children = false;
     bool in_table = false;
   };
   std::uint64_t hash(std::uint32_t parent, std::string_view segment) const { return hash_(segment, parent + 1); }
-  // The child node, or 0 when there is none (the root is nobody's child).
-  std::uint32_t find_child(std::uint32_t parent, std::string_view segment, std::uint64_t h) const;
+  // The child node of a parent with several, or 0 when there is none (the
+  // root is nobody's child); h is the hash of parent and segment.
+  std::uint32_t find_in_table(std::uint32_t parent, std::string_view segment, std::uint64_t h) const;
   void reserve(std::size_t entries);
   void insert_slot(std::uint32_t node);
-  void index_child(std::uint32_t node);
+  void index_child(std::uint32_t node, std::uint64_t h);
   std::size_t home_slot(std::uint64_t h) const;
 
   text::KeyedHash hash_;
   std::vector<Node> nodes_;           // nodes_[0] is the snapshot root
   std::vector<std::uint32_t> slots_;  // open addressing over nodes_ by hash; 0 is a free slot
   std::size_t in_table_ = 0;
+  std::optional<std::string_view> last_file_directory_;  // of the last file added
 };
+
+// The positions of texts in ascending byte order of the texts, equal texts
+// in the order of their positions. Most comparisons are of numbers made from
+// each text's first bytes, not of the texts, which lie wherever their owners
+// put them.
+std::vector<std::size_t> byte_order(std::span<const std::string_view> texts);
 
 // Every file and directory of a snapshot as an entry under its parent
 // directory (or the root). Entries 0 to D-1 are the directories by their
@@ -137,7 +145,11 @@ class PathIndex {
   std::vector<std::uint32_t> twins_;        // the entry of the other kind with the same path, or kNone
   std::vector<std::uint32_t> group_start_;  // per directory and the root, into the two orders
   std::vector<std::uint32_t> by_name_;
-  std::vector<std::uint32_t> by_reversed_name_;
+  // A directory's children by reversed name are sorted when a suffix is
+  // first looked up among them: most snapshots ask it of a few directories,
+  // or none. A check runs on one thread, so the lazy order takes no lock.
+  mutable std::vector<std::uint32_t> by_reversed_name_;
+  mutable std::vector<bool> reversed_sorted_;
 };
 
 // Entries gathered from several lists, each kept once, and handed out as

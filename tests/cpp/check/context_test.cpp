@@ -24,6 +24,7 @@ TEST(NormalizePath, Rows) {
       {"/", ""},
       {"\u3000a\u00a0", "a"},
       {"./ a", " a"},  // no second trim after the prefix goes
+      {"\\\\a\\b\\", "a/b"},  // backslashes go at either end as slashes do
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.in);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <random>
 #include <set>
 
@@ -98,6 +100,117 @@ TEST(PathIndex, SortedPathsMergeFilesAndDirectoriesOnce) {
   for (std::uint32_t e = 0; e < total; ++e) every.push_back(e);
   std::reverse(every.begin(), every.end());
   EXPECT_EQ(ctx.paths.sorted_paths(every), (std::vector<std::string_view>{"0", "a", "a-b", "a/c", "a/x", "b"}));
+}
+
+// Names from pieces that sort on both sides of '/', share heads longer than
+// eight bytes, hold a NUL or a high byte, or are empty; and so many of them
+// under one directory that the long-list sorts are the ones taken.
+std::string random_name(std::mt19937& rng) {
+  static const std::vector<std::string> kPieces = {"a",  "b",  "a-", "a.", "a0", "", std::string(1, '\0'), "\xff",
+                                                   "shared-head-", ".yaml", "x.yaml"};
+  std::string name;
+  for (int k = 1 + static_cast<int>(rng() % 4); k > 0; --k) name += kPieces[rng() % kPieces.size()];
+  return name;
+}
+
+TEST(PathIndex, ManySiblingsMatchThePlainDefinitions) {
+  std::mt19937 rng(11);
+  records::RecipeFiles snapshot;
+  std::map<std::string, std::optional<std::string>> expected_files;  // later files replace earlier ones
+  for (int i = 0; i < 8000; ++i) {
+    const char* parents[] = {"", "d/", "d/e/", "a/"};
+    std::string path = parents[rng() % 4] + random_name(rng);
+    std::optional<std::string> content;
+    if (rng() % 3 != 0) content = std::to_string(i);
+    snapshot.files.push_back({path, content});
+    if (std::string p = normalize_path(path); !p.empty()) expected_files.insert_or_assign(p, content);
+  }
+  std::set<std::string> expected_directories;
+  for (const auto& [path, content] : expected_files) {
+    for (auto& a : ancestor_directories(path)) expected_directories.insert(std::move(a));
+  }
+  for (int i = 0; i < 1000; ++i) {
+    std::string path = (rng() % 2 ? "d/" : "") + random_name(rng);
+    snapshot.directories.push_back(path);
+    if (std::string p = normalize_path(path); !p.empty()) {
+      for (auto& a : ancestor_directories(p)) expected_directories.insert(std::move(a));
+      expected_directories.insert(p);
+    }
+  }
+  const CheckContext ctx = build_check_context(snapshot);
+  ASSERT_TRUE(std::equal(ctx.files.begin(), ctx.files.end(), expected_files.begin(), expected_files.end()));
+  ASSERT_EQ(std::vector<std::string>(ctx.directories.begin(), ctx.directories.end()),
+            std::vector<std::string>(expected_directories.begin(), expected_directories.end()));
+
+  const PathIndex& index = ctx.paths;
+  std::set<std::string_view> every_path;
+  std::vector<std::uint32_t> every_entry;
+  for (std::uint32_t e = 0; e < index.size(); ++e) {
+    every_path.insert(index.path(e));
+    every_entry.push_back(e);
+  }
+  std::shuffle(every_entry.begin(), every_entry.end(), rng);
+  EXPECT_EQ(index.sorted_paths(every_entry), std::vector<std::string_view>(every_path.begin(), every_path.end()));
+
+  // Each directory's children by name, head and tail against a scan of every
+  // entry; the order within a span is the index's own, so both are sorted.
+  using Names = std::vector<std::string_view>;
+  auto names = [&](std::span<const std::uint32_t> entries) {
+    Names out;
+    for (auto e : entries) out.push_back(index.name(e));
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  auto scan = [&](std::string_view directory, auto&& keep) {
+    Names out;
+    for (std::uint32_t e = 0; e < index.size(); ++e) {
+      const std::string_view path = index.path(e);
+      const auto slash = path.rfind('/');
+      const std::string_view parent = slash == std::string_view::npos ? "" : path.substr(0, slash);
+      if (parent == directory && keep(index.name(e))) out.push_back(index.name(e));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const std::string_view probes[] = {"", "a", "a-", "shared-head-", "shared-head-a", ".yaml", "x.yaml", "\xff"};
+  for (std::string_view directory : {"", "d", "d/e", "a"}) {
+    SCOPED_TRACE(directory);
+    const std::uint32_t at = directory.empty() ? index.root() : index.directory_with_path_of(index.find(directory));
+    ASSERT_NE(at, PathIndex::kNone);
+    EXPECT_GT(index.children(at).size(), 512u);
+    EXPECT_EQ(names(index.children(at)), scan(directory, [](std::string_view) { return true; }));
+    for (std::string_view probe : probes) {
+      SCOPED_TRACE(probe);
+      EXPECT_EQ(names(index.children_named(at, probe)),
+                scan(directory, [&](std::string_view n) { return n == probe; }));
+      EXPECT_EQ(names(index.children_with_prefix(at, probe)),
+                scan(directory, [&](std::string_view n) { return n.starts_with(probe); }));
+      EXPECT_EQ(names(index.children_with_suffix(at, probe)),
+                scan(directory, [&](std::string_view n) { return n.ends_with(probe); }));
+    }
+  }
+}
+
+TEST(ByteOrder, SortsTextsStablyShortAndLongLists) {
+  std::mt19937 rng(5);
+  for (int count : {0, 1, 7, 600, 5000}) {
+    SCOPED_TRACE(count);
+    std::vector<std::string> owned;
+    for (int i = 0; i < count; ++i) owned.push_back(random_name(rng));
+    const std::vector<std::string_view> texts(owned.begin(), owned.end());
+    std::vector<std::size_t> expected(texts.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = i;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](std::size_t a, std::size_t b) { return texts[a] < texts[b]; });
+    EXPECT_EQ(byte_order(texts), expected);
+    std::vector<std::string_view> sorted(texts.begin(), texts.end());
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(byte_order(sorted), [&] {
+      std::vector<std::size_t> identity(sorted.size());
+      for (std::size_t i = 0; i < identity.size(); ++i) identity[i] = i;
+      return identity;
+    }());
+  }
 }
 
 }  // namespace
