@@ -6,6 +6,8 @@
 // before it. Both forms are compared: the one this machine runs and the one
 // a build without SSE2 runs. Each text sits in a buffer of its own exact
 // size, so a read past its end shows under AddressSanitizer.
+// Last, which bytes a failure names for a character that is not UTF-8 or
+// not printable, and where it stands.
 
 #include "yaml/input.h"
 
