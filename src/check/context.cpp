@@ -156,31 +156,6 @@ bool has_yaml_extension(std::string_view path) {
   return name_has_yaml_extension(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-std::optional<std::pair<std::uint64_t, std::string_view>> number_after_word(std::string_view text,
-                                                                            std::string_view word) {
-  auto at = text.find(word);
-  if (at == std::string_view::npos) return std::nullopt;
-  std::string_view rest = text::trim_unicode_whitespace_start(text.substr(at + word.size()));
-  std::size_t digits = 0;
-  std::uint64_t value = 0;
-  while (digits < rest.size() && text::is_ascii_digit(rest[digits])) {
-    auto d = static_cast<std::uint64_t>(rest[digits] - '0');
-    if (value > (UINT64_MAX - d) / 10) return std::nullopt;
-    value = value * 10 + d;
-    ++digits;
-  }
-  if (digits == 0) return std::nullopt;
-  return std::pair{value, rest.substr(digits)};
-}
-
-std::optional<records::Span> yaml_failure_span(std::string_view failure_text) {
-  auto line = number_after_word(failure_text, "line");
-  if (!line) return std::nullopt;
-  auto column = number_after_word(line->second, "column");
-  if (!column) return std::nullopt;
-  return records::Span{line->first, column->first};
-}
-
 std::optional<std::string> trimmed_string_field(const json::JsonObject& mapping, const std::string& key) {
   auto it = mapping.find(key);
   if (it == mapping.end() || !it->second.is_string()) return std::nullopt;

@@ -100,10 +100,6 @@ std::vector<std::string> ancestor_directories(std::string_view path);
 // Keys of ctx.files directly inside directory, ascending.
 std::vector<std::string> files_in_directory(const CheckContext& ctx, std::string_view directory);
 bool has_yaml_extension(std::string_view path);
-// The number after the first occurrence of word (after Unicode white space),
-// and the text after the digits.
-std::optional<std::pair<std::uint64_t, std::string_view>> number_after_word(std::string_view text,
-                                                                            std::string_view word);
 // The value under key, trimmed of Unicode white space, when it is a string
 // that is not blank.
 std::optional<std::string> trimmed_string_field(const json::JsonObject& mapping, const std::string& key);
@@ -113,9 +109,5 @@ bool is_non_blank_string(const json::JsonValue& value);
 bool is_in_table(std::span<const std::string_view> table, std::string_view value);
 // A string that is, byte for byte, an entry of table.
 bool is_string_in(const json::JsonValue& value, std::span<const std::string_view> table);
-
-// The span of a YAML failure text: the number after "line", then the number
-// after the following "column".
-std::optional<records::Span> yaml_failure_span(std::string_view failure_text);
 
 }  // namespace check

@@ -1,4 +1,4 @@
-// The snapshot tree of a check context and the path and span helpers.
+// The snapshot tree of a check context and its path helpers.
 
 #include "check/context.h"
 
@@ -96,26 +96,6 @@ TEST(HasYamlExtension, Rows) {
     SCOPED_TRACE(row.path);
     EXPECT_EQ(has_yaml_extension(row.path), row.yaml);
   }
-}
-
-TEST(NumberAfterWord, Rows) {
-  auto r = number_after_word("error at line \u2003 12 column 7", "line");
-  ASSERT_TRUE(r);
-  EXPECT_EQ(r->first, 12u);
-  EXPECT_EQ(r->second, " column 7");
-  // Only the first occurrence counts.
-  EXPECT_FALSE(number_after_word("inline x, line 3", "line"));
-  EXPECT_FALSE(number_after_word("no word", "line"));
-  EXPECT_EQ(number_after_word("line 18446744073709551615", "line")->first, UINT64_MAX);
-  EXPECT_FALSE(number_after_word("line 18446744073709551616", "line"));
-}
-
-TEST(YamlFailureSpan, Rows) {
-  EXPECT_EQ(yaml_failure_span("error: line 12 column 7: bad\n  snippet"), (records::Span{12, 7}));
-  EXPECT_EQ(yaml_failure_span("line x, line 12 column 7"), std::nullopt);
-  EXPECT_EQ(yaml_failure_span("line 12 and nothing after"), std::nullopt);
-  // The column is looked for only after the line number.
-  EXPECT_EQ(yaml_failure_span("column 3 line 4"), std::nullopt);
 }
 
 TEST(PushDiagnostic, StoresTextsUnchangedAndKeepsDuplicates) {
