@@ -280,11 +280,14 @@ DirectorySet DirectoryTreeBuilder::finish() && {
       items.push_back({c, false});
       if (first[c] < first[c + 1]) items.push_back({c, true});
     }
-    sort_by_head(
-        items, [&](const OrderItem& a) { return head_key(nodes_[a.node].segment, a.subtree); },
-        [&](const OrderItem& a, const OrderItem& b) {
-          return item_less(nodes_[a.node].segment, a.subtree, nodes_[b.node].segment, b.subtree);
-        });
+    // An only child's own path comes before its subtree, as the items stand.
+    if (first[u + 1] - first[u] > 1) {
+      sort_by_head(
+          items, [&](const OrderItem& a) { return head_key(nodes_[a.node].segment, a.subtree); },
+          [&](const OrderItem& a, const OrderItem& b) {
+            return item_less(nodes_[a.node].segment, a.subtree, nodes_[b.node].segment, b.subtree);
+          });
+    }
     stack.insert(stack.end(), items.rbegin(), items.rend());
   };
 
