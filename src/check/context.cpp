@@ -41,15 +41,24 @@ std::string_view normalized_part(std::string_view path) {
   return p.substr(start, end - start);
 }
 
-void replace_backslashes(std::string& path) { std::replace(path.begin(), path.end(), '\\', '/'); }
+// Turns each '\\' into '/' and counts the slashes then in the path.
+std::size_t replace_backslashes(std::string& path) {
+  std::size_t slashes = 0;
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+    slashes += c == '/';
+  }
+  return slashes;
+}
 
-// normalize_path of a path the caller hands over, without a new string.
-void normalize_path_in_place(std::string& path) {
+// normalize_path of a path the caller hands over, without a new string; the
+// number of its slashes.
+std::size_t normalize_path_in_place(std::string& path) {
   const std::string_view part = normalized_part(path);
   const auto start = static_cast<std::size_t>(part.data() - path.data());
   path.erase(start + part.size());
   path.erase(0, start);
-  replace_backslashes(path);
+  return replace_backslashes(path);
 }
 
 }  // namespace
@@ -81,12 +90,17 @@ CheckContext build_check_context(records::RecipeFiles&& snapshot) {
   // step reads them.
   std::vector<std::string_view> paths;
   paths.reserve(snapshot.files.size());
+  // Each slash of one path ends a directory of its own, so the tree holds at
+  // least as many directories as the path with the most slashes: a deep path
+  // is laid out once instead of copied as the tree grows.
+  std::size_t most_slashes = 0;
   for (auto& file : snapshot.files) {
-    normalize_path_in_place(file.path);
+    most_slashes = std::max(most_slashes, normalize_path_in_place(file.path));
     paths.push_back(file.path);
   }
   const std::vector<std::size_t> order = byte_order(paths);
   DirectoryTreeBuilder tree;
+  tree.reserve_directories(most_slashes);
   for (std::size_t k = 0; k < order.size(); ++k) {
     records::RecipeFile& file = snapshot.files[order[k]];
     if (file.path.empty()) continue;

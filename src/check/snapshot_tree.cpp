@@ -344,16 +344,6 @@ PathIndex::PathIndex(const DirectorySet& directories, const SnapshotFileMap& fil
     root_out_of_order |= parent == DirectorySet::kNone && names_.back().size() != paths_.back().size();
   }
 
-  // A file sorts just before the first directory not less than it, or equals
-  // it; files that land before the same directory keep their key order. The
-  // entries go into in_order as their ranks are handed out.
-  ranks_.assign(total, 0);
-  twins_.assign(total, kNone);
-  std::vector<std::uint32_t> in_order;
-  in_order.reserve(total);
-  std::uint32_t rank = 0;
-  std::uint32_t next_directory = 0;
-  std::uint32_t entry = d;
   // Files in key order mostly share the previous one's directory.
   std::optional<std::string_view> last_parent;
   std::uint32_t last_group = d;
@@ -374,36 +364,43 @@ PathIndex::PathIndex(const DirectorySet& directories, const SnapshotFileMap& fil
     names_.push_back(slash == std::string_view::npos ? path : path.substr(slash + 1));
     paths_.push_back(path);
     groups.push_back(group);
+  }
+  group_start_.assign(static_cast<std::size_t>(d) + 2, 0);
+  for (auto g : groups) ++group_start_[g + 1];
+  for (std::size_t g = 0; g + 1 < group_start_.size(); ++g) group_start_[g + 1] += group_start_[g];
+
+  // A file sorts just before the first directory not less than it, or equals
+  // it; files that land before the same directory keep their key order. Below
+  // a directory every entry's path is the directory's, a '/' and the entry's
+  // name, so the byte order of the paths is that of the names: each entry is
+  // put in its group as its rank is handed out, and a group needs no sort.
+  // Only the root may hold entries whose paths are not their names.
+  ranks_.assign(total, 0);
+  twins_.assign(total, kNone);
+  by_name_.resize(total);
+  std::vector<std::uint32_t> fill(group_start_.begin(), group_start_.end() - 1);
+  std::uint32_t rank = 0;
+  std::uint32_t next_directory = 0;
+  auto place = [&](std::uint32_t e) { by_name_[fill[groups[e]]++] = e; };
+  for (auto entry = d; entry < total; ++entry) {
+    const std::string_view path = paths_[entry];
     const std::uint32_t at = first_directory_not_less(directories, next_directory, path);
     for (; next_directory < at; ++next_directory) {
       ranks_[next_directory] = rank++;
-      in_order.push_back(next_directory);
+      place(next_directory);
     }
     if (at < d && directories.path(at) == path) {
       twins_[at] = entry;
       twins_[entry] = at;
       ranks_[next_directory++] = rank;
-      in_order.push_back(at);
+      place(at);
     }
-    in_order.push_back(entry);
-    ranks_[entry++] = rank++;
+    ranks_[entry] = rank++;
+    place(entry);
   }
   for (; next_directory < d; ++next_directory) {
     ranks_[next_directory] = rank++;
-    in_order.push_back(next_directory);
-  }
-
-  // Below a directory every entry's path is the directory's, a '/' and the
-  // entry's name, so the byte order of the paths is that of the names: each
-  // group is filled in rank order and needs no sort. Only the root may hold
-  // entries whose paths are not their names.
-  group_start_.assign(static_cast<std::size_t>(d) + 2, 0);
-  for (auto g : groups) ++group_start_[g + 1];
-  for (std::size_t g = 0; g + 1 < group_start_.size(); ++g) group_start_[g + 1] += group_start_[g];
-  by_name_.resize(total);
-  {
-    std::vector<std::uint32_t> fill(group_start_.begin(), group_start_.end() - 1);
-    for (std::uint32_t e : in_order) by_name_[fill[groups[e]]++] = e;
+    place(next_directory);
   }
   if (root_out_of_order) {
     std::sort(by_name_.begin() + group_start_[d], by_name_.begin() + group_start_[d + 1],

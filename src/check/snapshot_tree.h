@@ -65,6 +65,8 @@ class DirectoryTreeBuilder {
   // Every ancestor directory of path, and path itself when it is one. True
   // when a directory was not there yet: the set then holds views into path.
   bool add(std::string_view path, bool path_is_directory);
+  // Room for this many directories, when they are sure to come.
+  void reserve_directories(std::size_t count) { nodes_.reserve(count + 1); }
   DirectorySet finish() &&;
 
  private:
