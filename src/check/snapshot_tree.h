@@ -5,6 +5,7 @@
 // Building them never compares two long paths that share a long prefix: a
 // path n segments deep costs time and memory in its length, not its square.
 
+#include <bit>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -65,8 +66,9 @@ class DirectoryTreeBuilder {
   // Every ancestor directory of path, and path itself when it is one. True
   // when a directory was not there yet: the set then holds views into path.
   bool add(std::string_view path, bool path_is_directory);
-  // Room for this many directories, when they are sure to come.
-  void reserve_directories(std::size_t count) { nodes_.reserve(count + 1); }
+  // Room for this many directories, when they are sure to come. A power of
+  // two, so the doublings after it, if more come, go as they would anyway.
+  void reserve_directories(std::size_t count) { nodes_.reserve(std::bit_ceil(count + 1)); }
   DirectorySet finish() &&;
 
  private:
