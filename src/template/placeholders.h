@@ -30,8 +30,8 @@ struct PlaceholderBudget {
 // "true"/"false", the decimal integer, or the text itself.
 std::string variable_value_text(const VariableValue& value);
 
-// The first line of the text, at most 60 characters and an ellipsis (U+2026) when longer,
-// between single quotes.
+// The first line of the text, at most 60 characters and an ellipsis
+// (U+2026) when longer, between single quotes.
 std::string quote_snippet(std::string_view text);
 
 // Replaces every placeholder; replacements are not scanned again. The first

@@ -26,6 +26,20 @@ inline int hex_value(char c) {
   return -1;
 }
 
+// The byte with an ASCII capital turned into its small letter; any other
+// byte as it is.
+inline char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether s is lower_word, which is written in small letters, but for the
+// case of its ASCII letters.
+inline bool equals_ascii_lower(std::string_view s, std::string_view lower_word) {
+  if (s.size() != lower_word.size()) return false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (ascii_lower(s[i]) != lower_word[i]) return false;
+  }
+  return true;
+}
+
 // An ASCII letter or '_', then ASCII letters, digits or '_'.
 inline bool is_ascii_identifier(std::string_view s) {
   if (s.empty() || !(is_ascii_letter(s[0]) || s[0] == '_')) return false;

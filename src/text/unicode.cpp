@@ -1,7 +1,8 @@
 // The Unicode helpers over UTF-8 decoding (decode_utf8 itself is inline in
 // unicode.h). Character properties and the lower-case mapping come from the
-// tables of unicode_tables.h; everything else is plain byte work. Bytes that are not UTF-8 are read one at a time as
-// characters of their own, so no helper fails or reads past the end.
+// tables of unicode_tables.h; everything else is plain byte work. Bytes that
+// are not UTF-8 are read one at a time as characters of their own, so no
+// helper fails or reads past the end.
 
 #include "text/unicode.h"
 
@@ -14,8 +15,6 @@
 namespace text {
 
 namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
 
 bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 

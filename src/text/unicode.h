@@ -28,9 +28,12 @@ std::string escaped_form(std::string_view s);
 // Valid UTF-8 without surrogates or overlongs.
 bool is_valid_utf8(std::string_view s);
 
+// U+FFFD REPLACEMENT CHARACTER, what a byte that is not UTF-8 reads as.
+inline constexpr char32_t kReplacement = 0xFFFD;
+
 // One character read from UTF-8. A byte that does not start a complete,
 // valid sequence is one character of its own: valid is false, size is 1 and
-// code_point is U+FFFD.
+// code_point is kReplacement.
 struct Utf8Char {
   char32_t code_point = 0;
   std::size_t size = 0;
@@ -41,7 +44,7 @@ struct Utf8Char {
 // a call each costs 3.6% more instructions on the 2 MB non-ASCII snapshot of
 // bench/speed_compare.py (callgrind).
 inline Utf8Char decode_utf8(std::string_view s, std::size_t pos) {
-  const Utf8Char bad{0xFFFD, 1, false};
+  const Utf8Char bad{kReplacement, 1, false};
   const auto b0 = static_cast<unsigned char>(s[pos]);
   if (b0 < 0x80) return {b0, 1, true};
   std::size_t size;

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "text/ascii.h"
+#include "text/unicode.h"
 #include "url/idna.h"
 #include "url/percent_encode.h"
 
@@ -43,43 +44,6 @@ bool is_forbidden_host_byte(unsigned char b) {
 // Forbidden host code points, C0 controls, % and DELETE.
 bool is_forbidden_domain_byte(unsigned char b) {
   return is_forbidden_host_byte(b) || b < 0x20 || b == '%' || b == 0x7F;
-}
-
-// Well-formed UTF-8: no overlongs, no surrogates, nothing above U+10FFFF.
-bool is_valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  const std::size_t n = s.size();
-  while (i < n) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t len = 0;
-    unsigned char lo = 0x80, hi = 0xBF;  // bounds of the second byte
-    if (b >= 0xC2 && b <= 0xDF) {
-      len = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      len = 3;
-      if (b == 0xE0) lo = 0xA0;
-      if (b == 0xED) hi = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      len = 4;
-      if (b == 0xF0) lo = 0x90;
-      if (b == 0xF4) hi = 0x8F;
-    } else {
-      return false;
-    }
-    if (n - i < len) return false;
-    const auto second = static_cast<unsigned char>(s[i + 1]);
-    if (second < lo || second > hi) return false;
-    for (std::size_t k = 2; k < len; ++k) {
-      const auto cont = static_cast<unsigned char>(s[i + k]);
-      if (cont < 0x80 || cont > 0xBF) return false;
-    }
-    i += len;
-  }
-  return true;
 }
 
 bool starts_with_xn(std::string_view label) {
@@ -367,7 +331,7 @@ text::Result<Host, Failure> parse_host(std::string_view input, bool is_opaque) {
   // replacement; a replacement character is disallowed by UTS #46, so bytes
   // that are not UTF-8 fail the domain without going to ICU.
   const std::string domain = percent_decode(input);
-  if (!is_valid_utf8(domain)) return unexpected(Failure::invalid_idna);
+  if (!text::is_valid_utf8(domain)) return unexpected(Failure::invalid_idna);
   auto ascii = domain_to_ascii(domain);
   if (!ascii) return unexpected(ascii.error());
 

@@ -41,19 +41,13 @@ const SpecialScheme* find_special(std::string_view scheme) {
   return nullptr;
 }
 
-bool is_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-char to_lower(int c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); }
+// c is a byte or kEof.
+bool is_alpha(int c) { return text::is_ascii_letter(static_cast<char>(c)); }
 
-bool iequals(std::string_view a, std::string_view lower) {
-  if (a.size() != lower.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (to_lower(static_cast<unsigned char>(a[i])) != lower[i]) return false;
-  return true;
-}
-
-bool is_single_dot(std::string_view s) { return s == "." || iequals(s, "%2e"); }
+bool is_single_dot(std::string_view s) { return s == "." || text::equals_ascii_lower(s, "%2e"); }
 bool is_double_dot(std::string_view s) {
-  return s == ".." || iequals(s, ".%2e") || iequals(s, "%2e.") || iequals(s, "%2e%2e");
+  using text::equals_ascii_lower;
+  return s == ".." || equals_ascii_lower(s, ".%2e") || equals_ascii_lower(s, "%2e.") || equals_ascii_lower(s, "%2e%2e");
 }
 
 bool is_windows_drive_letter(std::string_view s) {
@@ -148,13 +142,13 @@ text::Result<Url, Failure> Parser::run() {
     switch (state) {
       case State::scheme_start:
         if (!is_alpha(c)) return unexpected(Failure::relative_without_base);  // no scheme, no base
-        buffer_.push_back(to_lower(c));
+        buffer_.push_back(text::ascii_lower(static_cast<char>(c)));
         state = State::scheme;
         break;
 
       case State::scheme:
         if (is_alpha(c) || text::is_ascii_digit(static_cast<char>(c)) || c == '+' || c == '-' || c == '.') {
-          buffer_.push_back(to_lower(c));
+          buffer_.push_back(text::ascii_lower(static_cast<char>(c)));
         } else if (c == ':') {
           url_.scheme = std::move(buffer_);
           buffer_.clear();

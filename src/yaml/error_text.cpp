@@ -9,7 +9,8 @@
 //     |     ^ <message>
 //
 // The source line is cut to snippet_radius characters on either side of the
-// column, a cut marked with an ellipsis (U+2026). No colours or other terminal controls.
+// column, a cut marked with an ellipsis (U+2026). No colours or other
+// terminal controls.
 
 #include "yaml/error_text.h"
 

@@ -10,7 +10,6 @@
 
 #include "yaml/basics.h"
 
-
 namespace yaml::detail {
 
 // A 1-based position inside the input, small enough to keep one per event.

@@ -21,9 +21,7 @@ namespace yaml {
 namespace {
 
 // The null rule stands in scalars.h.
-using detail::iequals;
 using detail::is_null_scalar;
-using detail::lower;
 using detail::tag_forces_text;
 
 // The value of a digit in base 2, 8, 10 or 16, or -1.
@@ -45,7 +43,7 @@ IntResult parse_integer(std::string_view s, bool& negative, std::uint64_t& magni
   if (s.empty()) return IntResult::none;
   int base = 10;
   if (s.size() >= 2 && s[0] == '0') {
-    char p = lower(s[1]);
+    char p = text::ascii_lower(s[1]);
     if (p == 'x') base = 16;
     if (p == 'o') base = 8;
     if (p == 'b') base = 2;
@@ -207,12 +205,12 @@ ScalarValue classify_scalar_text(std::string_view s, ScalarStyle style, std::str
   static constexpr std::string_view kFalse[] = {"n", "no", "off", "false"};
   for (std::size_t k = 0; k < 4; ++k) {
     if (options.booleans_true_false_only && k != 3) continue;
-    if (iequals(s, kTrue[k])) {
+    if (text::equals_ascii_lower(s, kTrue[k])) {
       v.kind = ScalarKind::boolean;
       v.boolean = true;
       return v;
     }
-    if (iequals(s, kFalse[k])) {
+    if (text::equals_ascii_lower(s, kFalse[k])) {
       v.kind = ScalarKind::boolean;
       return v;
     }
@@ -236,10 +234,10 @@ ScalarValue classify_scalar_text(std::string_view s, ScalarStyle style, std::str
   // Floating-point numbers.
   std::string_view body = s;
   if (!body.empty() && (body[0] == '+' || body[0] == '-')) body.remove_prefix(1);
-  if (iequals(body, ".inf") || iequals(body, ".nan")) {
+  if (text::equals_ascii_lower(body, ".inf") || text::equals_ascii_lower(body, ".nan")) {
     v.kind = ScalarKind::floating;
     v.non_finite = true;
-    bool nan = iequals(body, ".nan");
+    bool nan = text::equals_ascii_lower(body, ".nan");
     v.floating =
         nan ? std::numeric_limits<double>::quiet_NaN()
             : (s[0] == '-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity());

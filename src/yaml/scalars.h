@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "json/value.h"
+#include "text/ascii.h"
 #include "yaml/basics.h"
 #include "yaml/options.h"
 #include "yaml/tags.h"
@@ -36,17 +37,8 @@ struct ScalarValue {
 namespace detail {
 
 // The null rule, in the header so that the key test (key_is_null) costs
-// the quick road no call for each key. lower and iequals fold ASCII letters
-// only.
-inline char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-inline bool iequals(std::string_view s, std::string_view lower_word) {
-  if (s.size() != lower_word.size()) return false;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (lower(s[i]) != lower_word[i]) return false;
-  }
-  return true;
-}
-inline bool is_null_text(std::string_view s) { return s.empty() || s == "~" || iequals(s, "null"); }
+// the quick road no call for each key. Only ASCII letters fold.
+inline bool is_null_text(std::string_view s) { return s.empty() || s == "~" || text::equals_ascii_lower(s, "null"); }
 // Tags that make a scalar text whatever it looks like.
 inline bool tag_forces_text(std::string_view tag) {
   return tag == tags::kStr || tag == tags::kNonSpecific || tag == tags::kBinary;

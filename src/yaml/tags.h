@@ -7,7 +7,6 @@
 
 #include "yaml/basics.h"
 
-
 namespace yaml::tags {
 
 inline constexpr std::string_view kCorePrefix = "tag:yaml.org,2002:";  // what `!!` stands for
