@@ -21,8 +21,10 @@ import argparse
 import json
 import time
 
-from bench_common import result
+from bench_common import best_and_median, result
+from conftest import snapshot_json
 from orvane_recipe_check import _native
+from test_hostile_gates import PACKAGE, judge
 
 GOAL = 2.0
 
@@ -37,11 +39,8 @@ MIXES = {
 
 
 def snapshot(patterns):
-    lines = ["name: bench", "instructions: grade", "llm:", "  model: m", "on:", "  - event: message", "    match:"]
-    lines += ["      text:"] + [f"        - {json.dumps('/' + p + '/')}" for p in patterns]
-    judge = "\n".join(lines) + "\n"
-    files = [{"path": "package.json", "content": '{"name": "bench", "vrin": {}}'}, {"path": "judges/a.yaml", "content": judge}]
-    return json.dumps({"files": files})
+    """A Recipe with one judge whose gate matches text against each pattern."""
+    return snapshot_json({"package.json": PACKAGE, "judges/a.yaml": judge(["/" + p + "/" for p in patterns])})
 
 
 def last_pattern_outcome(report):
@@ -57,13 +56,11 @@ def main():
     args = parser.parse_args()
     for name, patterns in MIXES.items():
         text = snapshot(patterns)
-        best, report = None, ""
-        for _ in range(args.rounds):
-            start = time.process_time()
-            report = _native.check_recipe_files_json(text)
-            spent = time.process_time() - start
-            best = spent if best is None else min(best, spent)
-        outcome = last_pattern_outcome(report)
+        reports = []
+        best, _ = best_and_median(
+            lambda: reports.append(_native.check_recipe_files_json(text)), args.rounds, time.process_time
+        )
+        outcome = last_pattern_outcome(reports[-1])
         print(f"{name:16} {len(text) / 1e6:6.2f} MB  {best:7.3f} s CPU  ({best / GOAL:4.0%} of {GOAL:.0f} s)  plain pattern {outcome}")
         result(f"gate budget: {name}", best, note=f"plain pattern at the end {outcome}")
 

@@ -32,6 +32,8 @@ import random
 import sys
 import time
 
+from bench_common import best_and_median
+
 PACKAGE = {"name": "shapes", "version": "1.0.0", "vrin": {}}
 AGENT = "name: {name}\nmodel:\n  name: openai/gpt-4o\nskills: [{skill}]\n"
 
@@ -104,23 +106,15 @@ SHAPES = {
 }
 
 
-def best_cpu(fn, rounds):
-    """The best CPU time of the rounds: on a shared machine the wall clock
-    also counts the time other processes held the CPU."""
-    best = float("inf")
-    for _ in range(rounds):
-        start = time.process_time()
-        fn()
-        best = min(best, time.process_time() - start)
-    return best
-
-
 def measure(shape, n, rounds):
     from orvane_recipe_check import _native
 
     text = SHAPES[shape](n)
     try:
-        return {"seconds": best_cpu(lambda: _native.check_recipe_files_json(text), rounds)}
+        # CPU time: on a shared machine the wall clock also counts the time
+        # other processes held the CPU.
+        best, _ = best_and_median(lambda: _native.check_recipe_files_json(text), rounds, time.process_time)
+        return {"seconds": best}
     except MemoryError:
         return {"capped": "out of memory"}
 
