@@ -11,6 +11,11 @@ end of the mix came to.
   alternatives       3 000 alternations that RE2 builds up to what it may
   certain            300 patterns certain to pass the limit
   plain              20 000 distinct plain patterns (about 0.5 MB)
+  families           3 000 patterns of each kind real judges hold, each made
+                     distinct by a keyword
+  folded             6 000 patterns of 100 case-folded classes [A-\u052f] (4 MB)
+  folded, distinct   2 000 such patterns whose classes differ (1.3 MB)
+  merged             40 alternations that only a compile can size
 
 Usage: PYTHONPATH=<build>/python python bench/gate_budget_bench.py [--rounds R]
 """
@@ -35,6 +40,24 @@ MIXES = {
     "alternatives": [f"(?:\\pL|x){{1000}}{i}" for i in range(3000)] + ["^plain$"],
     "certain": ["\\pL" * 1200 + str(i) for i in range(300)] + ["^plain$"],
     "plain": [f"^(error|warning) number {i}: .*$" for i in range(20000)] + ["^plain$"],
+    "families": [
+        pattern
+        for i in range(600)
+        for pattern in (
+            f"^title{i}: [\\p{{L}}\\p{{N}} ._-]{{1,255}}$",
+            f"refund{i}-[\\p{{L}}\\p{{N}}]{{1,30}}",
+            f"(?i)\\brefund{i}\\s+\\p{{L}}+",
+            f"(?i)\\b(refund{i}|shipping)\\w*\\b",
+            f"(?i)\\brefund{i}\\b.{{0,40}}\\b(today|now|asap)\\b",
+        )
+    ]
+    + ["^plain$"],
+    "folded": ["(?i)" + "[A-\u052f]" * 100 + str(i) for i in range(6000)] + ["^plain$"],
+    "folded, distinct": [
+        "(?i)" + "".join(f"[{chr(0x100 + (i * 100 + j) % 0x400)}-\u052f]" for j in range(100)) for i in range(2000)
+    ]
+    + ["^plain$"],
+    "merged": [f"(?:\\pL|\\pN|\\p{{Greek}}|\\p{{Latin}}){{700}}{i}" for i in range(40)] + ["^plain$"],
 }
 
 

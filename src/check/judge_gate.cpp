@@ -6,8 +6,8 @@
 #include <string>
 
 #include "check/judge_file_steps.h"
+#include "judges/gate_literals.h"
 #include "judges/rules.h"
-#include "regex/gate_literal.h"
 #include "regex/gate_pattern.h"
 
 namespace check::judge_file {
@@ -80,30 +80,23 @@ void check_gate(CheckContext& ctx, regex::GatePatternChecker& patterns, const st
 
 void check_gate_match_value(CheckContext& ctx, regex::GatePatternChecker& patterns, const std::string& path,
                             const json::JsonValue& value, std::string_view field, std::size_t index) {
-  // Lists nest no deeper than the YAML reader's nesting limit.
-  if (value.is_array()) {
-    for (const json::JsonValue& item : value.as_array()) {
-      check_gate_match_value(ctx, patterns, path, item, field, index);
-    }
-    return;
-  }
-  if (!value.is_string()) return;
-  const std::string& literal = value.as_string();
-  const auto parts = regex::split_gate_literal(literal);
-  if (!parts) return;
   const std::string at = std::to_string(index);
-  const auto switches = regex::read_gate_flags(parts->flags);
-  if (!switches) {
-    const std::string inner =
-        switches.error() == regex::GateFlagsProblem::unsupported
-            ? "uses unsupported regex flags in '" + literal + "'; supported flags are i, m, s, and u"
-            : "uses duplicate regex flag in '" + literal + "'";
-    push_finding(ctx, kRegexFlags, path, {at, field, inner});
-    return;
-  }
-  if (auto compiled = patterns.check(parts->pattern, *switches); !compiled) {
-    push_finding(ctx, kRegexInvalid, path, {at, field, literal, compiled.error()});
-  }
+  judges::check_gate_literals(value, patterns, [&](const judges::GateLiteralProblem& problem) {
+    const std::string literal(problem.literal);
+    switch (problem.fault) {
+      case judges::GateLiteralFault::unsupported_flags:
+        push_finding(ctx, kRegexFlags, path,
+                     {at, field, "uses unsupported regex flags in '" + literal + "'; supported flags are i, m, s, and u"});
+        break;
+      case judges::GateLiteralFault::duplicate_flag:
+        push_finding(ctx, kRegexFlags, path, {at, field, "uses duplicate regex flag in '" + literal + "'"});
+        break;
+      case judges::GateLiteralFault::invalid_pattern:
+        push_finding(ctx, kRegexInvalid, path, {at, field, literal, problem.compile_failure});
+        break;
+    }
+    return true;
+  });
 }
 
 }  // namespace check::judge_file

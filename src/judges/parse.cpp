@@ -11,9 +11,9 @@
 #include <tuple>
 
 #include "json/writer.h"
+#include "judges/gate_literals.h"
 #include "judges/reader.h"
 #include "judges/rules.h"
-#include "regex/gate_literal.h"
 #include "regex/gate_pattern.h"
 #include "text/unicode.h"
 #include "url/url.h"
@@ -147,28 +147,21 @@ text::Result<void> check_definition(const JudgeDefinition& d, std::string_view l
 }  // namespace
 
 text::Result<void> check_gate_regex_value(const json::JsonValue& value, regex::GatePatternChecker& patterns) {
-  if (value.is_array()) {
-    for (const json::JsonValue& item : value.as_array()) {
-      if (auto r = check_gate_regex_value(item, patterns); !r) return r;
+  text::Result<void> result;
+  check_gate_literals(value, patterns, [&result](const GateLiteralProblem& problem) {
+    const std::string literal = text::escaped_form(problem.literal);
+    switch (problem.fault) {
+      case GateLiteralFault::unsupported_flags:
+        result = fail_gate("unsupported regex flags in " + literal + "; contract 1 supports i, m, s, and u");
+        break;
+      case GateLiteralFault::duplicate_flag: result = fail_gate("duplicate regex flag in " + literal); break;
+      case GateLiteralFault::invalid_pattern:
+        result = fail_gate("invalid regex " + literal + ": " + problem.compile_failure);
+        break;
     }
-    return {};
-  }
-  if (!value.is_string()) return {};
-  const std::string& literal = value.as_string();
-  const auto parts = regex::split_gate_literal(literal);
-  if (!parts) return {};
-  const auto switches = regex::read_gate_flags(parts->flags);
-  if (!switches) {
-    if (switches.error() == regex::GateFlagsProblem::unsupported) {
-      return fail_gate("unsupported regex flags in " + text::escaped_form(literal) +
-                       "; contract 1 supports i, m, s, and u");
-    }
-    return fail_gate("duplicate regex flag in " + text::escaped_form(literal));
-  }
-  if (auto r = patterns.check(parts->pattern, *switches); !r) {
-    return fail_gate("invalid regex " + text::escaped_form(literal) + ": " + r.error());
-  }
-  return {};
+    return false;
+  });
+  return result;
 }
 
 text::Result<JudgeDefinition> normalize_judge_definition(JudgeDefinition d, std::string_view label,

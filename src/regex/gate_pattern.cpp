@@ -234,46 +234,41 @@ text::Result<void> parse_failure(Compiler& compiler, std::string_view pattern, s
   return text::unexpected(syntax_failure_text(pattern, where.span, where.reason));
 }
 
-text::Result<void> verdict(Compiler& compiler, std::string_view pattern) {
+// The first step that can decide the pattern does (compile_budget.h). The
+// parses run on the pattern without case folding: the failures stand at the
+// same offsets and read the same, with the flags of a group given as RE2
+// read them, and the failure text shows the pattern as written.
+text::Result<void> verdict(std::string_view pattern, const GatePatternFlags& flags, CompileWork& work) {
+  Compiler compiler(flags, work);
+  const std::string unfolded = without_case_folding(pattern);
   const GroupScan groups = scan_groups(pattern, kGateNestingLimit);
   if (groups.too_deep) {
     // Reading from the left, the group past the limit is the failure unless
     // the pattern already went wrong before it. Only the part before it is
     // parsed, where the groups still open are expected.
-    const std::string_view before = pattern.substr(0, groups.too_deep->start);
+    const std::string_view before = std::string_view(unfolded).substr(0, groups.too_deep->start);
     const Failure early = compiler.parse(before);
-    if (early.code != RE2::NoError && early.code != RE2::ErrorMissingParen && early.code != RE2::ErrorPatternTooLarge) {
+    if (early.code != RE2::NoError && early.code != RE2::ErrorMissingParen) {
       return parse_failure(compiler, pattern, before, early, scan_groups(before, kGateNestingLimit));
     }
     return text::unexpected(syntax_failure_text(pattern, *groups.too_deep, kNestingTooDeep));
   }
-  // A pattern whose program is certain to pass the limit is not compiled:
-  // RE2 would parse all of it, hundreds of ranges for each class escape,
-  // before it found out. Nor is one that the budget cannot pay for. Parsing
-  // either with cheap stand-ins for the escapes tells whether it fails
-  // sooner, as RE2 would.
+  const Failure parsed = compiler.parse(unfolded);
+  if (parsed.code != RE2::NoError) return parse_failure(compiler, pattern, unfolded, parsed, groups);
+  // What the call has measured before often settles it at once.
+  if (compiler.most_instructions(pattern, false) <= kMaxInstructions) return {};
   const bool too_large = compiler.certainly_too_large(pattern);
-  const std::optional<Failure> failure = too_large ? std::nullopt : compiler.run(pattern);
-  if (!failure) {
-    const Failure parsed = compiler.parse(pattern);
-    if (parsed.code != RE2::ErrorPatternTooLarge) return parse_failure(compiler, pattern, pattern, parsed, groups);
-    return text::unexpected(std::string(too_large ? kSizeLimit : kTotalLimit));
+  const std::uint64_t most = too_large ? kScanCountCap : compiler.most_instructions(pattern, true);
+  switch (work.budget().size_verdict(too_large ? kScanCountCap : 0, most, compiler.parse_work(pattern))) {
+    case SizeVerdict::fits: return {};
+    case SizeVerdict::too_large: return text::unexpected(std::string(kSizeLimit));
+    case SizeVerdict::undecided: return text::unexpected(std::string(kTotalLimit));
+    case SizeVerdict::compile: break;
   }
-  if (failure->code == RE2::NoError) return {};
-  if (failure->code == RE2::ErrorPatternTooLarge) {
-    return text::unexpected(std::string(compiler.held_below_limit() ? kTotalLimit : kSizeLimit));
-  }
-  return parse_failure(compiler, pattern, pattern, *failure, groups);
-}
-
-// The check of one pattern not met before. When the work left could not
-// pay for a call on the way, the pattern is refused, whatever the calls made
-// before found.
-text::Result<void> evaluate(std::string_view pattern, const GatePatternFlags& flags, CompileWork& work) {
-  Compiler compiler(flags, work);
-  text::Result<void> result = verdict(compiler, pattern);
-  if (compiler.refused()) return text::unexpected(std::string(kTotalLimit));
-  return result;
+  const Failure compiled = compiler.compile(pattern);
+  if (compiled.code == RE2::NoError) return {};
+  if (compiled.code == RE2::ErrorPatternTooLarge) return text::unexpected(std::string(kSizeLimit));
+  return parse_failure(compiler, pattern, pattern, compiled, groups);
 }
 
 }  // namespace
@@ -292,7 +287,7 @@ text::Result<void> GatePatternChecker::check(std::string_view pattern, const Gat
                   static_cast<char>(flags.case_insensitive | flags.multi_line << 1 | flags.dot_matches_new_line << 2));
   key.append(pattern);
   if (auto it = state_->results.find(key); it != state_->results.end()) return it->second;
-  text::Result<void> result = evaluate(pattern, flags, state_->work);
+  text::Result<void> result = verdict(pattern, flags, state_->work);
   state_->results.emplace(std::move(key), result);
   return result;
 }

@@ -4,14 +4,11 @@
 // expression is only built to prove that it compiles and is then discarded.
 // The syntax is RE2's; one nesting level is one parenthesised group.
 //
-// The patterns checked by one GatePatternChecker share a budget of compile
-// work as large as one program of the size limit: once the patterns that
-// compiled before have spent it, the rest are refused, so that many patterns
-// cost little more than one. The work spent on patterns that are refused
-// (too large, or failing to parse) has a bound of its own and never counts
-// against the patterns that compile; past that bound a pattern may still
-// build a program of a small multiple of its own size, which every plain
-// pattern fits in. A pattern met again is not compiled again.
+// The patterns checked by one GatePatternChecker share a budget of RE2
+// work (compile_budget.h states its rules): whether a pattern parses, and
+// whether bounds on its program settle its size, is decided without it, and
+// only a pattern that needs building near the limit draws on it. A pattern
+// met again is not checked again.
 
 #include <memory>
 #include <string>

@@ -70,15 +70,22 @@ def test_a_repeated_heavy_pattern_is_compiled_once(name):
 
 
 @pytest.mark.parametrize("name", CALLS)
-def test_heavy_patterns_of_one_call_share_one_budget(name):
-    # 100000 instructions each: a dozen fill the budget, the rest are refused.
+def test_patterns_their_bounds_settle_need_no_budget(name):
+    # 100000 instructions each, which their bounds show without a compile:
+    # once a dozen of them filled the budget and the rest were refused.
     literals = ["/" + "a{1000}" * 100 + "b" * i + "/" for i in range(200)]
+    assert regex_failures(name, literals) == [None] * 200
+
+
+@pytest.mark.parametrize("name", CALLS)
+def test_patterns_only_a_compile_tells_share_one_budget(name):
+    # RE2 merges the classes of the alternation, so only building one tells
+    # that it fits: the budget pays for the first.
+    literals = ["/(?:\\pL|\\pN|\\p{Greek}|\\p{Latin}){700}" + "b" * i + "/" for i in range(5)]
     failures = regex_failures(name, literals)
-    refused = failures.index(OVER_BUDGET)
-    assert 10 <= refused <= 14
-    assert failures[:refused] == [None] * refused
+    assert failures[:2] == [None, OVER_BUDGET]
     if name == "check_recipe_files_json":
-        assert failures[refused:] == [OVER_BUDGET] * (200 - refused)
+        assert failures[2:] == [OVER_BUDGET] * 3
 
 
 @pytest.mark.parametrize("name", CALLS)
@@ -91,8 +98,8 @@ def test_heavy_patterns_of_one_call_share_one_budget(name):
         # Nothing is certain in an alternation, but parsing it costs as much.
         ("|".join(["\\pL"] * 100000), OVER_BUDGET),
         # 700 KB that RE2 expanded into a hundred million copies before it
-        # began to compile.
-        ("a{1000}" * 100000, OVER_BUDGET),
+        # began to compile: as many literal characters, certain to pass it.
+        ("a{1000}" * 100000, TOO_LARGE),
         # A failure to parse still comes first.
         ("\\pL" * 100000 + "(a", "regex parse error:\n    " + "\\pL" * 100000 + "(a\n    " + " " * 300000 + "^\nerror: unclosed group"),
     ],
@@ -158,3 +165,101 @@ def test_one_valid_pattern_after_many_refused_ones():
     failures = check_failures({"judges/a.yaml": refused, "judges/b.yaml": ["/^hello, world$/"]})
     assert set(failures["judges/a.yaml"]) == {TOO_LARGE, OVER_BUDGET}
     assert failures["judges/b.yaml"] == [None]
+
+
+def judges_snapshot(patterns_per_judge: list[list[str]]) -> dict[str, str]:
+    """A Recipe of one judge for each list of literals, named apart."""
+    snapshot = {"package.json": PACKAGE}
+    for number, literals in enumerate(patterns_per_judge):
+        snapshot[f"judges/judge-{number:04}.yaml"] = judge(literals).replace("name: demo", f"name: judge-{number}")
+    return snapshot
+
+
+def judge_findings(snapshot: dict[str, str]) -> list[dict]:
+    outcome = run_bounded("check_recipe_files_json", snapshot_json(snapshot))
+    assert outcome.kind == "returned", outcome
+    return [d for d in json.loads(outcome.text)["diagnostics"] if d["code"].startswith("judge.")]
+
+
+def strict_parse(snapshot: dict[str, str]):
+    sources = {path: text for path, text in snapshot.items() if path.startswith("judges/")}
+    return run_bounded("parse_judge_definitions_json", sources_json(sources))
+
+
+KEYWORDS = ["title", "name", "subject", "author", "refund", "shipping", "order", "invoice"]
+
+
+def keyword(number: int) -> str:
+    return KEYWORDS[number % len(KEYWORDS)] + str(number)
+
+
+# Patterns of the kinds real judges hold, each made distinct by a keyword;
+# three to a judge.
+FAMILIES = {
+    "bounded class": lambda k: [f"/^{k}{i}: [\\p{{L}}\\p{{N}} ._-]{{1,64}}$/" for i in range(3)],
+    "long bounded class": lambda k: [f"/^{k}{i}: [\\p{{L}}\\p{{N}} ._-]{{1,255}}$/" for i in range(3)],
+    "counted letters": lambda k: [f"/{k}{i}-[\\p{{L}}\\p{{N}}]{{1,30}}/" for i in range(3)],
+    "word and letters": lambda k: [f"/\\b{k}{i}\\s+\\p{{L}}+/i" for i in range(3)],
+    "typical": lambda k: [
+        f"/\\b({k}|shipping)\\w*\\b/i",
+        f"/\\b{k}\\b.{{0,40}}\\b(today|now|asap)\\b/i",
+        f"/{k}:\\s*\\p{{L}}+/",
+    ],
+}
+
+
+def test_four_judges_of_long_classes_are_valid():
+    # Each program holds some 440000 instructions: four of them once passed
+    # the total, and the fourth judge was refused.
+    snapshot = judges_snapshot([[f"/^{k}: [\\p{{L}}\\p{{N}} ._-]{{1,255}}$/"] for k in KEYWORDS[:4]])
+    assert judge_findings(snapshot) == []
+    assert strict_parse(snapshot).kind == "returned"
+
+
+@pytest.mark.parametrize("family", FAMILIES)
+def test_a_thousand_judges_of_real_patterns_are_valid(family):
+    snapshot = judges_snapshot([FAMILIES[family](keyword(n)) for n in range(1000)])
+    assert judge_findings(snapshot) == []
+    outcome = strict_parse(snapshot)
+    assert outcome.kind == "returned", outcome
+
+
+ORDERS = [
+    ["/a/", "/\\pL{1000}/"],
+    ["/\\pL{1000}/", "/a/"],
+    ["/(?:\\pL|\\pN){1}/", "/\\pL{1000}/", "/[\\p{L}\\p{N} ._-]{1,255}/"],
+    ["/\\pL{1000}/", "/\\pL{1001}/", "/(?:\\pL){2000}/", "/a{1001}/"],
+]
+
+
+@pytest.mark.parametrize("literals", ORDERS, ids=["valid first", "refused first", "between valid", "parse error last"])
+def test_a_pattern_that_fails_alone_keeps_its_own_failure(literals):
+    own = {
+        "/\\pL{1000}/": TOO_LARGE,
+        "/\\pL{1001}/": "regex parse error:\n    \\pL{1001}\n       ^^^^^^\nerror: repetition count exceeds the limit of 1000",
+        "/(?:\\pL){2000}/": "regex parse error:\n    (?:\\pL){2000}\n           ^^^^^^\nerror: repetition count exceeds the limit of 1000",
+        "/a{1001}/": "regex parse error:\n    a{1001}\n     ^^^^^^\nerror: repetition count exceeds the limit of 1000",
+    }
+    expected = [own.get(literal) for literal in literals]
+    # In one gate, through both calls.
+    for name in CALLS:
+        failures = regex_failures(name, literals)
+        if name == "parse_judge_definitions_json":
+            first = next((i for i, f in enumerate(expected) if f), len(expected))
+            expected_here = expected[: first + 1] + [None] * (len(expected) - first - 1)
+        else:
+            expected_here = expected
+        assert failures == expected_here, name
+    # One to a file, in path order.
+    files = {f"judges/{i}.yaml": [literal] for i, literal in enumerate(literals)}
+    assert check_failures(files) == {path: [own.get(lits[0])] for path, lits in files.items()}
+
+
+@pytest.mark.parametrize("folded_class", ["[A-\u052f]", "[k-\u212a]"], ids=["Latin to Cyrillic", "to the Kelvin sign"])
+def test_megabytes_of_case_folded_classes(folded_class):
+    # RE2 folds every range of a class while it parses: 4 MB of distinct
+    # patterns of a hundred such classes once took seconds. The check parses
+    # them without folding and measures the class once.
+    literals = [f"/{folded_class * 100}{i}/i" for i in range(6000)]
+    failures = check_failures({"judges/a.yaml": literals})
+    assert failures == {"judges/a.yaml": [None] * len(literals)}

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -25,14 +26,20 @@ Failure plain(std::string_view pattern, const GatePatternFlags& flags, long long
   return {re.error_code(), re.error_arg()};
 }
 
+// RE2's constructor parses, and with no memory for a program fails only
+// after a parse that succeeded.
+Failure plain_parse(std::string_view pattern, const GatePatternFlags& flags) {
+  Failure failure = plain(pattern, flags, 3);
+  if (failure.code == RE2::ErrorPatternTooLarge) failure = {};
+  return failure;
+}
+
 void expect_same_as_plain(std::string_view pattern, const GatePatternFlags& flags) {
   SCOPED_TRACE(std::string(pattern));
   CompileWork work;
   Compiler compiler(flags, work);
-  EXPECT_EQ(compiler.parse(pattern), plain(pattern, flags, 3));
-  const std::optional<Failure> compiled = compiler.run(pattern);
-  ASSERT_TRUE(compiled.has_value());
-  EXPECT_EQ(*compiled, plain(pattern, flags, regex::kMaxMem));
+  EXPECT_EQ(compiler.parse(pattern), plain_parse(pattern, flags));
+  EXPECT_EQ(compiler.compile(pattern), plain(pattern, flags, regex::kMaxMem));
 }
 
 TEST(Compiler, StandInsFailAsThePattern) {
@@ -104,21 +111,106 @@ TEST(Compiler, StandInsFailAsGeneratedPatterns) {
   }
 }
 
-TEST(Compiler, BudgetRefusesBeforeParsing) {
-  // Each \pL parses into a class of hundreds of ranges: two thousand of them
-  // cost more to parse than twice the budget, even in an alternation that
-  // would compile to one small class.
-  const auto alternatives = [](int n) {
-    std::string out = "\\pL";
-    for (int i = 1; i < n; ++i) out += "|\\pL";
-    return out;
+// Patterns made of tokens that fold case, set and clear the switch in flag
+// groups, and hold classes of long ranges.
+std::string generated(std::mt19937& random, const std::vector<std::string>& tokens, int most) {
+  std::string pattern;
+  for (int n = static_cast<int>(random() % most); n > 0; --n) pattern += tokens[random() % tokens.size()];
+  return pattern;
+}
+
+TEST(Compiler, ParsesAlikeWithoutCaseFolding) {
+  const std::vector<std::string> tokens = {"(?i)", "(?i:", "(?-i)", "(?mi", "(?i-", "(?P<i>", "(?is)", ")", "i",
+                                           "[A-\\x{52F}]", "[k-\\x{212A}]", "\\pL", "[", "]", "-", "s", "(", "|",
+                                           "*", "{2}", "\\", "\\q", "(?", ":", "(?si:", "\xd4\xaf"};
+  std::mt19937 random(20261216);
+  for (int i = 0; i < 4000; ++i) {
+    const std::string pattern = generated(random, tokens, 8);
+    SCOPED_TRACE(pattern);
+    const std::string unfolded = regex::without_case_folding(pattern);
+    ASSERT_EQ(unfolded.size(), pattern.size());
+    for (const bool fold : {false, true}) {
+      CompileWork work;
+      GatePatternFlags flags;
+      flags.case_insensitive = fold;
+      Compiler compiler(flags, work);
+      const Failure ours = compiler.parse(unfolded);
+      const Failure theirs = plain_parse(pattern, flags);
+      EXPECT_EQ(ours.code, theirs.code);
+      // The fragment stands where RE2's does; its flags may read 's'.
+      EXPECT_EQ(ours.arg.size(), theirs.arg.size());
+    }
+  }
+}
+
+// The max_mem with which RE2 has room for exactly this many instructions.
+long long max_mem_for_exactly(std::uint64_t instructions) {
+  return static_cast<long long>((8 * instructions + 440) * 3 / 2);
+}
+
+TEST(Compiler, MostInstructionsBoundRE2) {
+  // RE2 refuses a program one instruction past its room: the bound of a
+  // literal is at least its program.
+  for (const std::size_t n : {1u, 100u, 5000u}) {
+    const std::string text(n, 'a');
+    CompileWork work;
+    Compiler compiler(GatePatternFlags{}, work);
+    const std::uint64_t most = compiler.most_instructions(text, true);
+    RE2::Options options = regex::gate_options({});
+    options.set_max_mem(max_mem_for_exactly(most));
+    EXPECT_TRUE(RE2(text, options).ok()) << n;
+    options.set_max_mem(max_mem_for_exactly(n + 2));
+    EXPECT_FALSE(RE2(text, options).ok()) << n;
+  }
+  const std::vector<std::string> tokens = {
+      "a",           "\\xe9",       "\\x{10FFFF}", "k",        "\xc3\xa9", ".",      "\\d",
+      "\\W",         "\\b",         "^",           "$",        "\\pL",     "\\p{Greek}", "\\PN",
+      "[a-z]",       "[^a]",        "[\\pL\\d_-]", "[[:alpha:]]", "[A-\\x{52F}]", "[\\x{80}-\\x{10FFFF}]", "(",
+      "(?:",         "(?i)",        "(?i:",        "(?-i)",    ")",        "|",      "*",
+      "+",           "?",           "{3}",         "{2,5}",    "{4,}",     "{0,9}",  "*?",
+      "{0}",         "\\Qab\\E",    "(?s)",        "\\C",      "[^\\pL]",  "[k-\\x{212A}]"};
+  std::mt19937 random(42);
+  int checked = 0;
+  // The classes are measured once for a run of patterns, as in one call.
+  std::optional<CompileWork> work;
+  for (int i = 0; i < 3000; ++i) {
+    if (i % 100 == 0) work.emplace();
+    const std::string pattern = generated(random, tokens, 14);
+    for (const bool fold : {false, true}) {
+      GatePatternFlags flags;
+      flags.case_insensitive = fold;
+      Compiler compiler(flags, *work);
+      if (compiler.parse(pattern).code != RE2::NoError) continue;
+      const std::uint64_t most = compiler.most_instructions(pattern, true);
+      if (most > regex::kMaxInstructions) continue;
+      RE2::Options options = regex::gate_options(flags);
+      options.set_max_mem(max_mem_for_exactly(most));
+      EXPECT_EQ(RE2(pattern, options).error_code(), RE2::NoError) << pattern << " folded " << fold << " most " << most;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 1000);
+}
+
+TEST(Compiler, MostInstructionsSettleRealPatterns) {
+  // Patterns a Recipe holds are settled by their bounds, without a compile.
+  const char* rows[] = {
+      "^title: [\\p{L}\\p{N} ._-]{1,255}$",
+      "refund-[\\p{L}\\p{N}]{1,30}",
+      "\\brefund\\s+\\p{L}+",
+      "\\b(refund|shipping)\\w*\\b",
+      "\\brefund\\b.{0,40}\\b(today|now|asap)\\b",
+      "\\pL{500}",
   };
-  CompileWork work;
-  Compiler compiler(GatePatternFlags{}, work);
-  EXPECT_FALSE(compiler.run(alternatives(2200)).has_value());
-  ASSERT_TRUE(compiler.run(alternatives(2000)).has_value());
-  // That one alone spent the budget: the next pattern is refused, however small.
-  EXPECT_FALSE(compiler.run("a").has_value());
+  for (const char* row : rows) {
+    for (const bool fold : {false, true}) {
+      GatePatternFlags flags;
+      flags.case_insensitive = fold;
+      CompileWork work;
+      Compiler compiler(flags, work);
+      EXPECT_LE(compiler.most_instructions(row, true), regex::kMaxInstructions) << row;
+    }
+  }
 }
 
 }  // namespace

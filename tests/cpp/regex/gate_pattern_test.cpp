@@ -251,57 +251,84 @@ TEST(GatePattern, ChecksOfOneCheckerShareOneBudget) {
     const auto result = checker.check(pattern, kNoFlags);
     return result ? std::string("(compiles)") : result.error();
   };
-  // 700000 instructions, more than half the budget.
-  const std::string half = repeat("a{1000}", 700);
+  // RE2 merges the classes of an alternation, so only a compile tells how
+  // large this is: some 1200000 instructions, most of the budget.
+  const std::string heavy = "(?:\\pL|\\pN|\\p{Greek}|\\p{Latin}){700}";
   // A pattern met again costs nothing more.
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(check(half), "(compiles)");
-  // Two of them would take the total past the budget; what is left still
-  // takes a smaller program, and any plain pattern.
-  EXPECT_EQ(check(half + "b"), kOverBudget);
-  EXPECT_EQ(check(repeat("a{1000}", 500)), "(compiles)");
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(check(heavy), "(compiles)");
+  // A second one is left to the budget, which cannot pay for it.
+  EXPECT_EQ(check(heavy + "b"), kOverBudget);
+  // What its bounds settle needs no budget, however large.
+  EXPECT_EQ(check("\\pL{500}"), "(compiles)");
+  EXPECT_EQ(check(repeat("a{1000}", 1200)), "(compiles)");
   EXPECT_EQ(check("b"), "(compiles)");
-  EXPECT_EQ(check(half), "(compiles)");
+  EXPECT_EQ(check(heavy), "(compiles)");
   // Another checker has a budget of its own.
   regex::GatePatternChecker other;
-  EXPECT_TRUE(other.check(half + "b", kNoFlags).has_value());
+  EXPECT_TRUE(other.check(heavy + "b", kNoFlags).has_value());
 }
 
-TEST(GatePattern, RefusedPatternsLeaveTheBudgetToThoseThatCompile) {
+TEST(GatePattern, EveryPatternThatFailsAloneFailsSoInAnyMix) {
   regex::GatePatternChecker checker;
   const auto check = [&checker](const std::string& pattern) {
     const auto result = checker.check(pattern, kNoFlags);
     return result ? std::string("(compiles)") : result.error();
   };
-  // RE2 builds a program up to the size limit before it refuses this one,
-  // and that work is spent on it alone.
+  // Each copy of \\pL adds some 1560 instructions: a thousand are certain
+  // to pass the limit, without a compile.
   EXPECT_EQ(check("\\pL{1000}"), kTooLarge);
   EXPECT_EQ(check("\\pL{1000}"), kTooLarge);
   EXPECT_EQ(check("a"), "(compiles)");
   EXPECT_EQ(check("\\pL+"), "(compiles)");
   EXPECT_EQ(check("\\pL{300}"), "(compiles)");
-  // Those that are certain to be too large or fail to parse cost little.
+  // Those certain to be too large, and those that fail to parse, keep their
+  // own failure whatever was spent before.
   for (int i = 0; i < 50; ++i) {
     EXPECT_EQ(check(repeat("\\pL", 2000) + std::to_string(i)), kTooLarge);
-    EXPECT_NE(check("(" + std::to_string(i)), "(compiles)");
+    EXPECT_EQ(check("(" + std::to_string(i)),
+              "regex parse error:\n    (" + std::to_string(i) + "\n    ^\nerror: unclosed group");
+    EXPECT_EQ(check("a{1001}" + std::to_string(i)).substr(0, 22), "regex parse error:\n   ");
   }
   EXPECT_EQ(check("\\p{Greek}+"), "(compiles)");
-  // The work on refused patterns has a bound of its own: past it, a pattern
-  // is held to a program of a few times its own size, which takes every
-  // plain pattern but no class of hundreds of ranges. Nothing is certain of
-  // an alternation, so RE2 builds each of these up to what it may.
-  for (int i = 0; i < 6; ++i) {
-    const std::string result = check("(?:\\pL|x){1000}" + std::to_string(i));
-    EXPECT_TRUE(result == kTooLarge || result == kOverBudget) << result;
-    if (i >= 3) {
-      EXPECT_EQ(result, kOverBudget);
-    }
-  }
-  EXPECT_EQ(check("\\p{L}+"), kOverBudget);
+  // Only a pattern that parses and that only a compile can tell is left to
+  // the budget. RE2 merges the alternation and builds up to the limit
+  // before it refuses the first of these; after it the budget cannot find
+  // that out again.
+  EXPECT_EQ(check("(?:\\pL|x){1000}0"), kTooLarge);
+  for (int i = 1; i < 6; ++i) EXPECT_EQ(check("(?:\\pL|x){1000}" + std::to_string(i)), kOverBudget);
+  EXPECT_EQ(check("\\p{L}+"), "(compiles)");
+  EXPECT_EQ(check("[\\p{L}\\p{N} ._-]{1,255}"), "(compiles)");
   EXPECT_EQ(check("\\p{Cyrillic}+"), "(compiles)");
   EXPECT_EQ(check("(?i)^(error|fail(ed|ure)?):\\s+\\w+$"), "(compiles)");
   EXPECT_EQ(check(repeat("plain text ", 1000)), "(compiles)");
-  // What compiled before is still known to compile.
   EXPECT_EQ(check("\\pL+"), "(compiles)");
+  // Alone, it gets its own verdict.
+  regex::GatePatternChecker alone;
+  EXPECT_EQ(alone.check("(?:\\pL|x){1000}0", kNoFlags).error(), kTooLarge);
+  // In either order with a plain pattern, the failure is the pattern's own.
+  for (const bool plain_first : {true, false}) {
+    regex::GatePatternChecker mix;
+    if (plain_first) {
+      EXPECT_TRUE(mix.check("a", kNoFlags).has_value());
+    }
+    EXPECT_EQ(mix.check("\\pL{1000}", kNoFlags).error(), kTooLarge);
+    if (!plain_first) {
+      EXPECT_TRUE(mix.check("a", kNoFlags).has_value());
+    }
+  }
+}
+
+TEST(GatePattern, CaseFoldedClassesAreMeasuredOnce) {
+  // A hundred folded classes of long ranges: RE2 folds each range while it
+  // parses, so the check parses without folding and measures the class
+  // once; a thousand distinct patterns of them compile.
+  regex::GatePatternChecker checker;
+  const std::string classes = repeat("[A-\xd4\xaf]", 100);
+  for (int i = 0; i < 1000; ++i) {
+    EXPECT_TRUE(checker.check(classes + std::to_string(i), GatePatternFlags{true, false, false}).has_value()) << i;
+  }
+  EXPECT_EQ(checker.check(classes + "\\q", GatePatternFlags{true, false, false}).error().substr(0, 18),
+            "regex parse error:");
 }
 
 TEST(GatePattern, BadBytesNeverCrash) {
