@@ -5,8 +5,8 @@
 // nesting of aliases, and the composed tree in depth (nesting_depth_limit),
 // which also bounds the recursion here. Merge keys are applied and repeated
 // keys refused once a mapping is complete. Tags that change the content
-// (!!binary) or that we refuse (!include) are dealt with as each scalar is
-// built, by the rules every road shares (scalars.h).
+// (!!binary) or that we refuse (!include) are dealt with as each node is
+// built, by the rules every road shares (scalars.h, collections.h).
 
 #include "yaml/composer.h"
 
@@ -17,9 +17,9 @@
 #include <unordered_set>
 
 #include "yaml/budget.h"
+#include "yaml/collections.h"
 #include "yaml/messages.h"
 #include "yaml/scalars.h"
-#include "yaml/tags.h"
 
 namespace yaml {
 
@@ -41,6 +41,10 @@ class Composer {
   bool fail(std::string message, const Mark& mark) {
     error_ = Error{std::move(message), mark};
     return false;
+  }
+  // Out of line, so that the loops of compose and mapping stay small.
+  [[gnu::cold, gnu::noinline]] bool fail(detail::CollectionFailure failure, std::uint64_t depth, const Mark& mark) {
+    return fail(detail::collection_failure_text(failure, depth, opt_), mark);
   }
   bool count_replayed(std::uint64_t replay_depth) {
     if (replay_depth == 0) return true;
@@ -64,6 +68,7 @@ class Composer {
   }
   bool quick_value(std::size_t& i, std::uint64_t depth, Node& out);
   bool scalar(const Event& e, Node& out);
+  bool sequence(std::size_t& i, std::uint64_t depth, std::uint64_t replay_depth, Node& out);
   bool mapping(std::size_t& i, std::uint64_t depth, std::uint64_t replay_depth, Node& out);
   bool finish_mapping(Node& out, std::vector<std::pair<std::size_t, Node>>& merges);
 
@@ -116,60 +121,52 @@ bool Composer::compose(std::size_t& i, std::uint64_t depth, std::uint64_t replay
       return compose(j, depth, inner, out);
     }
     case EventKind::scalar: ++i; return scalar(e, out);
-    case EventKind::sequence_start: {
-      if (depth + 1 > opt_.nesting_depth_limit) {
-        return fail(msg::budget_breached(msg::kNestingDepth, opt_.nesting_depth_limit, depth + 1), e.pos.mark());
-      }
-      if (stream_.tag(e) == tags::kInclude) return fail(std::string(msg::kIncludeForm), e.pos.mark());
-      out.kind = NodeKind::sequence;
+    case EventKind::sequence_start:
+    case EventKind::mapping_start: {
+      const std::string_view tag = stream_.tag(e);
+      const detail::CollectionFailure f = detail::open_collection(depth, tag, opt_);
+      if (f != detail::CollectionFailure::none) return fail(f, depth, e.pos.mark());
       out.mark = e.pos.mark();
-      out.tag.assign(stream_.tag(e));
+      out.tag.assign(tag);
       ++i;
-      while (ev_[i].kind != EventKind::sequence_end) {
-        out.items.emplace_back();
-        if (!compose(i, depth + 1, replay_depth, out.items.back())) return false;
-      }
-      ++i;
-      return count_replayed(replay_depth);
-    }
-    case EventKind::mapping_start:
-      if (depth + 1 > opt_.nesting_depth_limit) {
-        return fail(msg::budget_breached(msg::kNestingDepth, opt_.nesting_depth_limit, depth + 1), e.pos.mark());
-      }
-      if (stream_.tag(e) == tags::kInclude) return fail(std::string(msg::kIncludeForm), e.pos.mark());
+      if (e.kind == EventKind::sequence_start) return sequence(i, depth + 1, replay_depth, out);
       return mapping(i, depth + 1, replay_depth, out);
+    }
     default: break;
   }
   return fail(std::string(msg::kUnexpectedEvent), e.pos.mark());
 }
 
-bool Composer::mapping(std::size_t& i, std::uint64_t depth, std::uint64_t replay_depth, Node& out) {
-  const Event& start = ev_[i];
-  out.kind = NodeKind::mapping;
-  out.mark = start.pos.mark();
-  out.tag.assign(stream_.tag(start));
+// sequence and mapping read the body of a collection whose start compose
+// has read, up to its end; the node holds its position and tag already.
+bool Composer::sequence(std::size_t& i, std::uint64_t depth, std::uint64_t replay_depth, Node& out) {
+  out.kind = NodeKind::sequence;
+  while (ev_[i].kind != EventKind::sequence_end) {
+    out.items.emplace_back();
+    if (!compose(i, depth, replay_depth, out.items.back())) return false;
+  }
   ++i;
+  return count_replayed(replay_depth);
+}
+
+bool Composer::mapping(std::size_t& i, std::uint64_t depth, std::uint64_t replay_depth, Node& out) {
+  out.kind = NodeKind::mapping;
   // Merge values, each with the number of own entries that preceded it.
   std::vector<std::pair<std::size_t, Node>> merges;
   while (ev_[i].kind != EventKind::mapping_end) {
     Node key;
     if (!compose(i, depth, replay_depth, key)) return false;
     Node value;
-    const bool merge = key.kind == NodeKind::scalar && detail::key_merges(key.text, key.style, key.tag, opt_);
+    const bool merge = key.kind == NodeKind::scalar && detail::key_merges(key.text, key.style, key.tag);
     // A value of the root mapping that the caller takes whole: straight
     // from the events where the quick road keeps it, else as nodes.
     const bool quick = !merge && depth == 1 && replay_depth == 0 && !value_keys_.empty() && wants_value(key) &&
                        quick_value(i, depth, value);
     if (!quick && !compose(i, depth, replay_depth, value)) return false;
     if (merge) {
-      bool ok = value.kind == NodeKind::mapping;
-      if (value.kind == NodeKind::sequence) {
-        ok = true;
-        for (const Node& item : value.items) ok = ok && item.kind == NodeKind::mapping;
-      }
-      if (!ok) return fail(std::string(msg::kMergeValue), value.mark);
-      if (!merges.empty() && opt_.duplicate_key_rule == DuplicateKeyRule::refuse) {
-        return fail(msg::duplicate_key(key.text), key.mark);
+      const detail::CollectionFailure f = detail::merge_failure(value, !merges.empty());
+      if (f != detail::CollectionFailure::none) {
+        return fail(f, depth, f == detail::CollectionFailure::merge_value ? value.mark : key.mark);
       }
       merges.emplace_back(out.entries.size(), std::move(value));
       continue;
@@ -196,57 +193,35 @@ bool Composer::quick_value(std::size_t& i, std::uint64_t depth, Node& out) {
   return true;
 }
 
-// Refuses (or resolves) repeated keys among the mapping's own entries, then
-// inserts the merged entries that the mapping does not give itself.
+// The first key among a mapping's own entries that repeats an earlier one,
+// or nullptr. A few keys are compared with each other, more go through a
+// set; both find the same key.
+const Node* first_repeated_key(const std::vector<std::pair<Node, Node>>& entries) {
+  if (entries.size() <= 16) {
+    for (std::size_t k = 1; k < entries.size(); ++k) {
+      const Node& key = entries[k].first;
+      if (key.kind != NodeKind::scalar) continue;
+      for (std::size_t j = 0; j < k; ++j) {
+        if (entries[j].first.kind == NodeKind::scalar && entries[j].first.text == key.text) return &key;
+      }
+    }
+    return nullptr;
+  }
+  std::unordered_set<std::string_view> seen;
+  for (const auto& entry : entries) {
+    const Node& key = entry.first;
+    if (key.kind == NodeKind::scalar && !seen.insert(key.text).second) return &key;
+  }
+  return nullptr;
+}
+
+// Refuses a repeated key among the mapping's own entries (duplicate_key_rule
+// is pinned to refuse), then inserts the merged entries that the mapping
+// does not give itself.
 bool Composer::finish_mapping(Node& out, std::vector<std::pair<std::size_t, Node>>& merges) {
   auto& entries = out.entries;
-  std::unordered_set<std::string_view> seen;
-  const bool small = entries.size() <= 16;
-  std::vector<bool> drop;
-  for (std::size_t k = 0; k < entries.size(); ++k) {
-    const Node& key = entries[k].first;
-    if (key.kind != NodeKind::scalar) continue;
-    std::size_t earlier = k;
-    if (small) {
-      for (std::size_t j = 0; j < k; ++j) {
-        if (entries[j].first.kind == NodeKind::scalar && entries[j].first.text == key.text &&
-            (drop.empty() || !drop[j])) {
-          earlier = j;
-          break;
-        }
-      }
-    } else if (!seen.insert(key.text).second) {
-      for (std::size_t j = 0; j < k; ++j) {
-        if (entries[j].first.kind == NodeKind::scalar && entries[j].first.text == key.text &&
-            (drop.empty() || !drop[j])) {
-          earlier = j;
-          break;
-        }
-      }
-    }
-    if (earlier == k) continue;
-    switch (opt_.duplicate_key_rule) {
-      case DuplicateKeyRule::refuse: return fail(msg::duplicate_key(key.text), key.mark);
-      case DuplicateKeyRule::keep_first:
-        if (drop.empty()) drop.assign(entries.size(), false);
-        drop[k] = true;
-        break;
-      case DuplicateKeyRule::keep_last:
-        if (drop.empty()) drop.assign(entries.size(), false);
-        drop[earlier] = true;
-        break;
-    }
-  }
-  if (!drop.empty()) {
-    std::vector<std::pair<Node, Node>> kept;
-    std::vector<std::size_t> new_index(entries.size() + 1, 0);
-    for (std::size_t k = 0; k < entries.size(); ++k) {
-      new_index[k] = kept.size();
-      if (!drop[k]) kept.push_back(std::move(entries[k]));
-    }
-    new_index[entries.size()] = kept.size();
-    for (auto& m : merges) m.first = new_index[m.first];
-    entries = std::move(kept);
+  if (const Node* repeated = first_repeated_key(entries)) {
+    return fail(msg::duplicate_key(repeated->text), repeated->mark);
   }
   if (merges.empty()) return true;
 

@@ -9,6 +9,12 @@
 // left on by mistake. The entry points of the reader and the writer apply
 // limits_present once (applied_options) and hand the result down by
 // reference; no stage looks at limits_present itself.
+//
+// Some settings have one behaviour only, built into the stage that owns
+// it: no stage reads them, and a rule offers no branch for another value.
+// Each is pinned by a static_assert below the structure that names where
+// its behaviour lives, so that changing its value fails the build instead
+// of changing nothing.
 
 #include <cstdint>
 #include <limits>
@@ -16,6 +22,8 @@
 
 namespace yaml {
 
+// Every value the two rules are known by; the reader implements refuse and
+// merge alone, which the settings are pinned to.
 enum class DuplicateKeyRule : std::uint8_t { refuse, keep_first, keep_last };
 enum class MergeKeyRule : std::uint8_t { merge, plain_key, refuse };
 
@@ -63,20 +71,20 @@ inline YamlLimits YamlLimits::none() {
 struct YamlParseOptions : YamlLimits {
   bool limits_present = true;
   // Not lifted with the limits above: these hold whatever limits_present says.
-  std::uint64_t input_byte_limit = 268435456;
+  std::uint64_t input_byte_limit = 268435456;  // pinned below
   std::uint64_t alias_ratio_threshold = 100;
   std::uint64_t alias_ratio_factor = 10;
-  std::uint64_t include_depth_limit = 24;
+  std::uint64_t include_depth_limit = 24;  // pinned below
   std::uint64_t anchor_expansion_limit = std::numeric_limits<std::uint64_t>::max();
 
-  DuplicateKeyRule duplicate_key_rule = DuplicateKeyRule::refuse;
-  MergeKeyRule merge_key_rule = MergeKeyRule::merge;
+  DuplicateKeyRule duplicate_key_rule = DuplicateKeyRule::refuse;  // pinned below
+  MergeKeyRule merge_key_rule = MergeKeyRule::merge;               // pinned below
   bool booleans_true_false_only = false;
-  bool leading_zero_octal = false;
+  bool leading_zero_octal = false;  // pinned below
   bool binary_text_as_is = false;
-  bool ambiguous_text_needs_quotes = false;
+  bool ambiguous_text_needs_quotes = false;  // pinned below
   bool refuse_untyped_non_finite = true;
-  bool keep_comments = true;
+  bool keep_comments = true;  // pinned below
   bool render_snippets = true;
   std::uint64_t snippet_radius = 64;
 
@@ -84,7 +92,30 @@ struct YamlParseOptions : YamlLimits {
   const YamlLimits& limits() const { return *this; }
 };
 
-inline YamlParseOptions default_yaml_options() { return YamlParseOptions{}; }
+inline constexpr YamlParseOptions default_yaml_options() { return YamlParseOptions{}; }
+
+// The pinned settings, each with the place that implements its one value.
+static_assert(default_yaml_options().input_byte_limit == 268435456,
+              "input_byte_limit: every read takes a text already in memory (reader.h), which the limit does not "
+              "apply to; there is no streamed input to count");
+static_assert(default_yaml_options().include_depth_limit == 24,
+              "include_depth_limit: no include is ever resolved; !include fails where the tag is met "
+              "(scalar_content in scalars.h, open_collection in collections.h)");
+static_assert(default_yaml_options().duplicate_key_rule == DuplicateKeyRule::refuse,
+              "duplicate_key_rule: a repeated key is refused by Composer::finish_mapping (composer.cpp), a second "
+              "merge key by merge_failure (collections.h); the quick road gives up at both (value_composer.cpp)");
+static_assert(default_yaml_options().merge_key_rule == MergeKeyRule::merge,
+              "merge_key_rule: a plain << always merges (key_merges in scalars.h); the merge itself is done by "
+              "Composer::finish_mapping (composer.cpp) and ValueComposer::mapping (value_composer.cpp)");
+static_assert(!default_yaml_options().leading_zero_octal,
+              "leading_zero_octal: only 0o makes an integer octal; a decimal with a leading zero is no integer "
+              "and reads as a floating-point number (parse_integer and classify_scalar_text in scalars.cpp)");
+static_assert(!default_yaml_options().ambiguous_text_needs_quotes,
+              "ambiguous_text_needs_quotes: where a record expects text, the typed readers take any scalar that is "
+              "not null as written (read_text in src/judges/reader.cpp and src/template/manifest_reader.cpp)");
+static_assert(default_yaml_options().keep_comments,
+              "keep_comments: the scanner always scans comments as tokens and counts them toward "
+              "comment_run_limit and comment_byte_limit (Scanner::scan_comment in scanner.cpp)");
 
 namespace detail {
 

@@ -12,7 +12,9 @@
 //
 // Three roads lead from the events to a value. They share every scalar rule
 // (scalars.h: what a tag makes of a scalar's text, what the scalar reads as,
-// which keys merge and which may not stand) and differ only where something
+// which keys merge and which may not stand) and every collection rule
+// (collections.h: the nesting depth, !include on a collection, the shape of
+// a merge value and a second merge key), and differ only where something
 // fails:
 // - The quick road (compose_value, value_composer.cpp) builds the JsonValue
 //   straight from the events and gives up at anything that fails or may

@@ -5,7 +5,8 @@
 // boolean, integer, floating-point number or text), and which mapping keys
 // merge or may not stand. A decision that fails names its failure; the
 // road through nodes reports it (scalar_failure_text) and the quick road
-// gives up. The typed helpers (typed.h) and the writer classify here too.
+// gives up. The typed helpers (typed.h) and the writer classify here too;
+// the rules for collections stand in collections.h.
 
 #include <cstdint>
 #include <string>
@@ -105,11 +106,11 @@ template <class Text>
   return ScalarFailure::none;
 }
 
-// A scalar mapping key that merges the mapping it maps to into its own
-// (a plain "<<" under MergeKeyRule::merge).
-inline bool key_merges(std::string_view text, ScalarStyle style, std::string_view tag,
-                       const YamlParseOptions& options) {
-  return options.merge_key_rule == MergeKeyRule::merge && tags::is_merge_key(style, text, tag);
+// A scalar mapping key that merges the mapping it maps to into its own: a
+// plain "<<", always (merge_key_rule is pinned to merge). What its value
+// must be is a collection rule (merge_failure in collections.h).
+inline bool key_merges(std::string_view text, ScalarStyle style, std::string_view tag) {
+  return tags::is_merge_key(style, text, tag);
 }
 // A scalar mapping key that reads as null, which no key of a value may be
 // (null_as_text in typed.h). Unlike a null value, an empty block scalar is

@@ -20,9 +20,11 @@ inline constexpr std::string_view kBinary = "tag:yaml.org,2002:binary";
 inline constexpr std::string_view kMerge = "tag:yaml.org,2002:merge";
 inline constexpr std::string_view kInclude = "!include";  // refused: the reader loads no files
 
+inline constexpr std::string_view kMergeKey = "<<";
+
 // A merge key: "<<" written plain, untagged or tagged !!merge.
 inline bool is_merge_key(ScalarStyle style, std::string_view text, std::string_view tag) {
-  return style == ScalarStyle::plain && text == "<<" && (tag.empty() || tag == kMerge);
+  return style == ScalarStyle::plain && text == kMergeKey && (tag.empty() || tag == kMerge);
 }
 
 static_assert(kStr.starts_with(kCorePrefix) && kNull.starts_with(kCorePrefix) && kBinary.starts_with(kCorePrefix) &&

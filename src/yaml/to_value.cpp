@@ -1,10 +1,11 @@
 // The untyped reader, the end of the road through nodes: a composed node
-// into a JsonValue, its scalars and keys under the rules every road shares
-// (scalars.h). Mapping keys are always text; null keys and collections as
-// keys fail.
+// into a JsonValue, its scalars, keys and nesting under the rules every road
+// shares (scalars.h, collections.h). Mapping keys are always text; null keys
+// and collections as keys fail.
 
 #include "yaml/to_value.h"
 
+#include "yaml/collections.h"
 #include "yaml/messages.h"
 #include "yaml/scalars.h"
 #include "yaml/typed.h"
@@ -18,6 +19,9 @@ text::Result<json::JsonValue, Error> build(Node& node, bool consume, std::uint64
                                            const YamlParseOptions& options) {
   auto take = [consume](std::string& s) { return consume ? std::move(s) : s; };
   if (node.value) return consume ? std::move(*node.value) : *node.value;
+  if (node.kind != NodeKind::scalar && nesting_too_deep(depth, options)) {
+    return text::unexpected(error_at(node, collection_failure_text(CollectionFailure::nesting_depth, depth, options)));
+  }
   switch (node.kind) {
     case NodeKind::scalar: {
       json::JsonValue value;
@@ -27,10 +31,6 @@ text::Result<json::JsonValue, Error> build(Node& node, bool consume, std::uint64
       return value;
     }
     case NodeKind::sequence: {
-      if (depth >= options.nesting_depth_limit) {
-        return text::unexpected(
-            error_at(node, msg::budget_breached(msg::kNestingDepth, options.nesting_depth_limit, depth + 1)));
-      }
       json::JsonArray array;
       array.reserve(node.items.size());
       for (Node& item : node.items) {
@@ -41,10 +41,6 @@ text::Result<json::JsonValue, Error> build(Node& node, bool consume, std::uint64
       return json::JsonValue(std::move(array));
     }
     case NodeKind::mapping: {
-      if (depth >= options.nesting_depth_limit) {
-        return text::unexpected(
-            error_at(node, msg::budget_breached(msg::kNestingDepth, options.nesting_depth_limit, depth + 1)));
-      }
       json::JsonObject::Entries entries;
       entries.reserve(node.entries.size());
       for (auto& [key, value] : node.entries) {

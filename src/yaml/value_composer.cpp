@@ -1,11 +1,12 @@
 // The quick road from events to a JsonValue, skipping the node tree. It
 // applies the rules of composing nodes and then converting them
-// (composer.cpp, to_value.cpp), those of scalars through the same functions
-// (scalars.h), but it gives up as soon as anything could fail: a failing
-// tag, a repeated key, a bad merge value, a null or complex key, a
-// non-finite number, a limit. The caller then takes the road through nodes,
-// which decides the outcome, the exact failure and its position; a text
-// that reads without failure gives the same value on both roads.
+// (composer.cpp, to_value.cpp), those of scalars and collections through
+// the same functions (scalars.h, collections.h), but it gives up as soon as
+// anything could fail: a failing tag, a repeated key, a bad merge value, a
+// null or complex key, a non-finite number, a limit. The caller then takes
+// the road through nodes, which decides the outcome, the exact failure and
+// its position; a text that reads without failure gives the same value on
+// both roads.
 
 #include "yaml/composer.h"
 
@@ -13,8 +14,8 @@
 #include <vector>
 
 #include "yaml/budget.h"
+#include "yaml/collections.h"
 #include "yaml/scalars.h"
-#include "yaml/tags.h"
 
 namespace yaml::detail {
 
@@ -79,7 +80,7 @@ bool ValueComposer::value(std::size_t& i, std::uint64_t depth, std::uint64_t rep
     }
     case EventKind::scalar: ++i; return scalar(e, out);
     case EventKind::sequence_start: {
-      if (depth + 1 > opt_.nesting_depth_limit || stream_.tag(e) == tags::kInclude) return false;
+      if (open_collection(depth, stream_.tag(e), opt_) != CollectionFailure::none) return false;
       const std::size_t first = open_items_.size();
       ++i;
       while (ev_[i].kind != EventKind::sequence_end) {
@@ -92,7 +93,7 @@ bool ValueComposer::value(std::size_t& i, std::uint64_t depth, std::uint64_t rep
       return count(replay_depth);
     }
     case EventKind::mapping_start:
-      if (depth + 1 > opt_.nesting_depth_limit || stream_.tag(e) == tags::kInclude) return false;
+      if (open_collection(depth, stream_.tag(e), opt_) != CollectionFailure::none) return false;
       return mapping(i, depth + 1, replay_depth, out);
     default: return false;
   }
@@ -114,7 +115,7 @@ bool ValueComposer::key(std::size_t& i, std::uint64_t replay_depth, std::string&
   const ScalarContent content = scalar_content(e.value(), tag, opt_, decoded_);
   if (content.failure != ScalarFailure::none) return false;
   text.assign(content.text);
-  merge = key_merges(text, e.style, tag, opt_);
+  merge = key_merges(text, e.style, tag);
   return !key_is_null(text, e.style, tag);
 }
 
@@ -129,13 +130,7 @@ bool ValueComposer::mapping(std::size_t& i, std::uint64_t depth, std::uint64_t r
     json::JsonValue v;
     if (!value(i, depth, replay_depth, v)) return false;
     if (merge) {
-      if (!merges.empty() && opt_.duplicate_key_rule == DuplicateKeyRule::refuse) return false;
-      bool ok = v.is_object();
-      if (v.is_array()) {
-        ok = true;
-        for (const auto& item : v.as_array()) ok = ok && item.is_object();
-      }
-      if (!ok) return false;
+      if (merge_failure(v, !merges.empty()) != CollectionFailure::none) return false;
       merges.push_back(std::move(v));
       continue;
     }

@@ -7,9 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "json/writer.h"
+#include "yaml/composer.h"
+#include "yaml/parser.h"
 #include "yaml/typed.h"
 
 namespace {
@@ -24,9 +28,8 @@ std::string dump(const JsonValue& v) {
   return out;
 }
 
-// Reads `text` and returns the value as compact JSON, or "error L:C: message".
-std::string read(std::string_view text) {
-  auto r = yaml::read_yaml_value(text, kOptions);
+// The value as compact JSON, or "error L:C: message".
+std::string outcome(const text::Result<JsonValue, yaml::Error>& r) {
   if (r) return dump(*r);
   std::string out = "error ";
   if (r.error().mark) {
@@ -34,6 +37,9 @@ std::string read(std::string_view text) {
   }
   return out + r.error().message;
 }
+
+// Reads `text` with read_yaml_value and gives its outcome.
+std::string read(std::string_view text) { return outcome(yaml::read_yaml_value(text, kOptions)); }
 
 // ---------------------------------------------------------------------------
 // Untyped scalars: each row is the scalar as written after "v: " and the
@@ -649,6 +655,124 @@ TEST(YamlRead, AScratchReusedAcrossReadsLeavesNothingBehind) {
     SCOPED_TRACE(text.substr(0, 40));
     EXPECT_EQ(outcome(yaml::read_yaml_value(text, kOptions, scratch), text),
               outcome(yaml::read_yaml_value(text, kOptions), text));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::string nested(std::size_t depth, std::string_view inside = "") {
+  return std::string(depth, '[') + std::string(inside) + std::string(depth, ']');
+}
+
+// The outcome of a composed document converted to a value.
+std::string node_outcome(const text::Result<std::optional<yaml::Node>, yaml::Error>& doc) {
+  if (!doc) return outcome(text::unexpected(doc.error()));
+  if (!*doc) return "null";
+  return outcome(yaml::node_to_value(**doc, kOptions));
+}
+
+// The collection rules on every road: each row is read through nodes
+// (read_yaml_document, then node_to_value), with the root value v asked for
+// whole (the mixed road), and by read_yaml_value; all three give the row's
+// outcome. The quick road on its own gives that value where the read
+// succeeds and gives up where it fails.
+TEST(YamlRead, RoadsAgreeOnCollectionRules) {
+  const std::string kDeepest = "v: " + nested(63) + "\n";
+  const std::string kTooDeep = "v: " + nested(64) + "\n";
+  const std::string kAliasFits = "a: &x [[1]]\nv: " + nested(61, "*x") + "\n";
+  const std::string kAliasTooDeep = "a: &x [[1]]\nv: " + nested(62, "*x") + "\n";
+  const std::string kDepthMessage = "budget breached: nesting_depth_limit of 64 exceeded (65 nested collections)";
+  const std::string kIncludeForm = "!include currently only supports the scalar form: !include <path>";
+  const std::string kMergeValue = "YAML merge value must be mapping or sequence of mappings";
+  const std::string kSecondMerge =
+      "duplicate mapping key: << (a key may be given once per mapping; duplicate_key_rule is set to refuse repeated "
+      "keys)";
+  struct Row {
+    std::string text;
+    std::string expected;
+  };
+  const Row rows[] = {
+      // !include on a collection, at any depth; another tag passes.
+      {"v: !include [a]\n", "error 1:4: " + kIncludeForm},
+      {"v: [1, !include {a: b}]\n", "error 1:8: " + kIncludeForm},
+      {"v: !includes [a]\n", R"({"v":["a"]})"},
+      // Nesting: the root mapping is the first level.
+      {kDeepest, R"({"v":)" + nested(63) + "}"},
+      {kTooDeep, "error 1:67: " + kDepthMessage},
+      {kAliasFits, R"({"a":[[1]],"v":)" + nested(61, "[[1]]") + "}"},
+      {kAliasTooDeep, "error 1:8: " + kDepthMessage},
+      // The shape of a merge value, also through an alias.
+      {"v:\n  <<: 3\n", "error 2:7: " + kMergeValue},
+      {"v:\n  <<: ~\n", "error 2:7: " + kMergeValue},
+      {"v:\n  <<: [{a: 1}, [b]]\n", "error 2:7: " + kMergeValue},
+      {"a: &a [1]\nv:\n  <<: *a\n", "error 1:4: " + kMergeValue},
+      {"v:\n  <<: []\n  k: 1\n", R"({"v":{"k":1}})"},
+      {"a: &a {x: 1}\nv:\n  <<: [*a, {x: 2, y: 2}]\n", R"({"a":{"x":1},"v":{"x":1,"y":2}})"},
+      // A second merge key is a repeated key; a bad shape is found first.
+      {"v:\n  <<: {a: 1}\n  <<: {b: 2}\n", "error 3:3: " + kSecondMerge},
+      {"v:\n  <<: {a: 1}\n  !!merge <<: {b: 2}\n", "error 3:3: " + kSecondMerge},
+      {"v:\n  <<: {a: 1}\n  <<: 3\n", "error 3:7: " + kMergeValue},
+      {"v:\n  <<: {a: 1}\n  '<<': {b: 2}\n", R"({"v":{"<<":{"b":2},"a":1}})"},
+  };
+  static constexpr std::string_view kKeys[] = {"v"};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(node_outcome(yaml::read_yaml_document(row.text, kOptions)), row.expected);
+    EXPECT_EQ(node_outcome(yaml::read_yaml_document(row.text, kOptions, kKeys)), row.expected);
+    EXPECT_EQ(read(row.text), row.expected);
+    yaml::detail::EventStream stream;
+    ASSERT_TRUE(yaml::detail::parse_events(row.text, kOptions, stream).has_value());
+    auto quick = yaml::detail::compose_value(stream, kOptions);
+    EXPECT_EQ(quick ? dump(*quick) : "gave up", row.expected.starts_with("error ") ? "gave up" : row.expected);
+  }
+}
+
+// The untyped reader tests the depth by the composer's rule: a tree composed
+// under a higher limit fails in node_to_value as composing it would, with
+// the same message and position.
+TEST(YamlRead, NodesTooDeepFailAsComposingThem) {
+  yaml::YamlParseOptions higher = kOptions;
+  higher.nesting_depth_limit = 100;
+  for (const std::string& text : {nested(65), "v:\n  - " + nested(63, "x") + "\n"}) {
+    SCOPED_TRACE(text);
+    auto deep = yaml::read_yaml_document(text, higher);
+    ASSERT_TRUE(deep.has_value() && deep->has_value());
+    const std::string composed = node_outcome(yaml::read_yaml_document(text, kOptions));
+    EXPECT_TRUE(composed.starts_with("error ")) << composed;
+    EXPECT_EQ(outcome(yaml::node_to_value(**deep, kOptions)), composed);
+  }
+}
+
+// A key repeated among a mapping's own entries: the first key that repeats
+// an earlier one is reported, in a small mapping and in one past the
+// pairwise comparison alike; keys that are collections are not compared.
+TEST(YamlRead, FirstRepeatedKeyIsReported) {
+  const auto keys = [](int n) {
+    std::string out;
+    for (int k = 0; k < n; ++k) out += "k" + std::to_string(k) + ": 1\n";
+    return out;
+  };
+  const std::string kComplexKeys = "? [a]\n: 1\n? [a]\n: 2\n";
+  struct Row {
+    std::string text;
+    std::size_t line;
+    const char* key;
+  };
+  const Row rows[] = {
+      {"a: 1\nb: 1\nb: 2\na: 2\n", 3, "b"},
+      {keys(14) + "k7: 2\nk3: 2\n", 15, "k7"},  // 16 entries
+      {keys(15) + "k7: 2\nk3: 2\n", 16, "k7"},  // 17 entries
+      {keys(20) + "k7: 2\nk3: 2\n", 21, "k7"},
+      {"x: 1\n" + kComplexKeys + "x: 2\n", 6, "x"},
+      {keys(20) + kComplexKeys + "k3: 2\n", 25, "k3"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(read(row.text), "error " + std::to_string(row.line) + ":1: duplicate mapping key: " + row.key +
+                                  " (a key may be given once per mapping; duplicate_key_rule is set to refuse "
+                                  "repeated keys)");
   }
 }
 

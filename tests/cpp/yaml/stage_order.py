@@ -32,6 +32,7 @@ STAGES = [
     ("parser", ["budget.h", "parser.h", "parser.cpp"]),
     ("nodes", ["node.h"]),
     ("scalars", ["scalars.h", "scalars.cpp"]),
+    ("collections", ["collections.h", "collections.cpp"]),
     ("composer", ["composer.h", "composer.cpp", "value_composer.cpp"]),
     ("typed", ["typed.h", "typed.cpp"]),
     ("to_value", ["to_value.h", "to_value.cpp"]),
