@@ -10,9 +10,11 @@ here, by hand, on a quiet machine.
 
 Deep paths, globs and long segments are those of hostile_paths_bench.py
 (whose sizes are already a quarter, a half and the whole of the largest
-test size) with the test's other patterns added. Then come the readers'
-budgets (YAML, and a JSON object of falling keys), gate patterns, expanding
-templates, capped check reports and identity rewrites. Inputs whose size
+test size) with the test's other patterns added; the repeated entry takes
+the test's 40 000 repeats instead of 4 000, for prompts and extensions.
+Then come the readers' budgets (YAML, and a JSON object of falling keys),
+gate patterns, expanding templates, capped check reports and identity
+rewrites. Inputs whose size
 does not double in a meaningful way (a chain of defaults that the output
 limit cuts off, a render exactly at the limit) have one size and no growth.
 A doubling is not judged from a size that takes less than 50 ms, where the
@@ -101,6 +103,8 @@ PATHS = {
     "deep glob a/**/*.ts": deep_pattern("extensions", "a/**/*.ts"),
     "deep agents a/**": deep_agents_below("a/**"),
     "deep skills directory": deep_skills_directory,
+    "repeated entry": paths.repeated_entry("prompts", 10_000),
+    "repeated extensions entry": paths.repeated_entry("extensions", 10_000),
     "long segment with ?": long_segment("", "?", "xb"),
     "long segment, * in name": long_segment("x", "", "b*"),
 }

@@ -14,6 +14,7 @@ an identity rewrite.
 Deep placeholders: a template file named by 1 000 placeholders of a value
 1 000 segments deep, rendered to a path of 1 000 000 segments.
 Many patterns: 8 000 patterns agents/*<i>.yaml over 8 000 agent files.
+Repeated entry: the prompts entry "**" 4 000 times over 20 000 files.
 Long segment: the pattern p/*a...ab* (128 000 a) against a name of 512 000 a.
 
 Usage: PYTHONPATH=<build>/python python bench/hostile_paths_bench.py [--rounds R]
@@ -97,6 +98,18 @@ def many_patterns(scale):
     return lambda: _native.check_recipe_files_json(text)
 
 
+def repeated_entry(kind, repeats):
+    """The entry "**" of kind repeats * scale times over 20 000 files."""
+
+    def make(scale):
+        files = {f"f{i}.md": "" for i in range(20_000)}
+        files["agents.md"] = ""
+        text = recipe(files, {"agents": ["agents.md"], kind: ["**"] * (repeats * scale)})
+        return lambda: _native.check_recipe_files_json(text)
+
+    return make
+
+
 def long_segment(scale):
     text = recipe({"p/" + "a" * (512_000 * scale): "x"}, {"prompts": ["p/*" + "a" * (128_000 * scale) + "b*"]})
     return lambda: _native.check_recipe_files_json(text)
@@ -113,6 +126,7 @@ CASES = {
     "deep identity": deep_identity,
     "deep placeholders": deep_placeholders,
     "many patterns": many_patterns,
+    "repeated entry": repeated_entry("prompts", 1000),
     "long segment": long_segment,
 }
 

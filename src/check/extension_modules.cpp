@@ -47,8 +47,7 @@ std::optional<std::uint32_t> find_index_module(const PathIndex& paths, std::uint
   return std::nullopt;
 }
 
-std::vector<std::uint32_t> resolve_extension_modules(CheckContext& ctx, std::uint32_t match, std::string_view entry) {
-  const PathIndex& paths = ctx.paths;
+std::vector<std::uint32_t> resolve_extension_modules(const PathIndex& paths, std::uint32_t match) {
   std::vector<std::uint32_t> modules;
   const std::uint32_t directory = paths.directory_with_path_of(match);
   if (is_extension_module(paths, match)) {
@@ -69,16 +68,17 @@ std::vector<std::uint32_t> resolve_extension_modules(CheckContext& ctx, std::uin
       modules = paths.sorted_entries(std::move(modules));
     }
   }
-  if (modules.empty()) {
-    // A pattern that matches every directory of a deep tree words this once
-    // per directory: once the report is full the findings are only counted.
-    if (diagnostics_full(ctx)) {
-      leave_out_findings(ctx, 1);
-    } else {
-      push_finding(ctx, kNonLoadable, paths.path(match), {entry});
-    }
-  }
   return modules;
+}
+
+void report_non_loadable(CheckContext& ctx, std::span<const std::uint32_t> matches, std::size_t count,
+                         std::string_view entry) {
+  // A pattern that matches every directory of a deep tree words this once
+  // per directory: once the report is full the findings are only counted.
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i == matches.size() || diagnostics_full(ctx)) return leave_out_findings(ctx, count - i);
+    push_finding(ctx, kNonLoadable, ctx.paths.path(matches[i]), {entry});
+  }
 }
 
 }  // namespace check

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "check/extension_modules.h"
@@ -135,27 +137,55 @@ ResourceList resource_list(const ResourceKind& kind, const json::JsonValue* valu
   return list;
 }
 
+// What the expansion of one entry reports. A repeated entry reports the same
+// findings again each time but adds nothing to the kind's set, so its
+// expansion is kept for the repeats instead of being done again: k repeats
+// of "**" cost one walk of the tree, not k. The matches that yield no module
+// are kept only while the report can still take their findings; after that
+// a repeat only counts them.
+struct Expansion {
+  bool matched = false;
+  std::vector<std::uint32_t> non_loadable;  // extensions matches, ascending
+  std::size_t non_loadable_count = 0;
+};
+
+Expansion expand_entry(const ResourceKind& kind, std::string_view entry, PathCollector& resolved,
+                       const CheckContext& ctx) {
+  Expansion expansion;
+  const auto matches = expand_resource_pattern_entries(ctx, entry);
+  expansion.matched = !matches.empty();
+  for (std::uint32_t match : matches) {
+    if (kind.name != "extensions") {
+      resolved.add(match);
+      continue;
+    }
+    const auto modules = resolve_extension_modules(ctx.paths, match);
+    if (modules.empty()) expansion.non_loadable.push_back(match);
+    for (std::uint32_t module : modules) resolved.add(module);
+  }
+  expansion.non_loadable_count = expansion.non_loadable.size();
+  return expansion;
+}
+
 std::vector<std::uint32_t> resolve_kind(const ResourceKind& kind, const ResourceList& list, CheckContext& ctx) {
   PathCollector resolved(ctx.paths);
   if (kind.required && list.entries.empty() && !list.is_explicit) {
     push_finding(ctx, kAgentsUndeclared, "package.json");
   }
+  std::unordered_map<std::string_view, Expansion> expanded;
   for (const auto& entry : list.entries) {
     if (auto problem = validate_resource_pattern(entry)) {
       push_finding(ctx, kind.findings->pattern_invalid, "package.json", {*problem});
       continue;
     }
-    auto matches = expand_resource_pattern_entries(ctx, entry);
-    if (matches.empty() && (list.is_explicit || kind.required)) {
+    auto [at, first] = expanded.try_emplace(entry);
+    Expansion& expansion = at->second;
+    if (first) expansion = expand_entry(kind, entry, resolved, ctx);
+    if (!expansion.matched && (list.is_explicit || kind.required)) {
       push_finding(ctx, kind.findings->pattern_unmatched, "package.json", {entry});
     }
-    for (std::uint32_t match : matches) {
-      if (kind.name == "extensions") {
-        for (std::uint32_t module : resolve_extension_modules(ctx, match, entry)) resolved.add(module);
-      } else {
-        resolved.add(match);
-      }
-    }
+    report_non_loadable(ctx, expansion.non_loadable, expansion.non_loadable_count, entry);
+    if (diagnostics_full(ctx)) expansion.non_loadable = {};
   }
   if (kind.required && resolved.empty()) {
     push_finding(ctx, kAgentsNoneLoadable, "package.json");

@@ -261,6 +261,43 @@ def test_duplicate_entries_are_expanded_again_but_resolve_once():
     assert report["resources"]["skills"] == 1
 
 
+def duplicate(kind, entry):
+    return (f"vrin.{kind}_duplicate", "package.json", f"package.json#vrin.{kind} contains duplicate entry '{entry}'")
+
+
+def unmatched(kind, entry):
+    return (f"package.{kind}_unmatched", "package.json", f"package.json#vrin.{kind} pattern '{entry}' matched no files")
+
+
+def non_loadable(path, entry):
+    return ("package.extensions_non_loadable", path,
+            f"package.json#vrin.extensions pattern '{entry}' matched no loadable extension modules")
+
+
+# A repeated entry reports what it reports at each of its places, with the
+# other entries' findings in between; what it resolves to counts once.
+@pytest.mark.parametrize(
+    "vrin, files, expected, count",
+    [
+        ({"prompts": ["missing", "prompts", "missing"]}, ["prompts/a.md"],
+         [duplicate("prompts", "missing"), unmatched("prompts", "missing"), unmatched("prompts", "missing")], 1),
+        ({"agents": ["../x", "agents", " ../x"]}, [],
+         [duplicate("agents", "../x")]
+         + [("package.agents_invalid", "package.json", "resource pattern '../x' escapes the recipe directory")] * 2, 0),
+        ({"extensions": ["ext/*", "missing", " ext/*", "ext/*"]}, ["ext/a.md", "ext/b.md", "ext/c.ts"],
+         [duplicate("extensions", "ext/*"), duplicate("extensions", "ext/*"),
+          non_loadable("ext/a.md", "ext/*"), non_loadable("ext/b.md", "ext/*"), unmatched("extensions", "missing")]
+         + [non_loadable("ext/a.md", "ext/*"), non_loadable("ext/b.md", "ext/*")] * 2, 1),
+        ({"skills": ["skills/*", "skills/**", "skills/*"]}, ["skills/a/x.md", "skills/b.md"],
+         [duplicate("skills", "skills/*")], 4),
+    ],
+)
+def test_repeated_entries_report_again_at_each_place(vrin, files, expected, count):
+    report = check({"package.json": manifest(vrin), **{f: "" for f in files}})
+    assert [(d["code"], d["path"], d["message"]) for d in report["diagnostics"]] == expected
+    assert report["resources"][next(iter(vrin))] == count
+
+
 def test_pattern_validation_and_expansion():
     vrin = {"agents": ["/etc/agents", "../x", "a\\..\\b", "a/..b", ".\\agents", "agents/", "./agents"]}
     relative = "use paths relative to the recipe directory"

@@ -2,13 +2,15 @@
 million segments deep as a Recipe file, a declared directory, a template
 file, a rendered placeholder and an identity input; agent files and skills
 found at the bottom of that tree; thousands of patterns over thousands of
-files; and one pattern segment and one name of hundreds of thousands of
-bytes. Each call runs in a bounded child process, at its size and at two and
-four times it, and must end with its result well within the bounds."""
+files; one pattern segment and one name of hundreds of thousands of bytes;
+and one entry repeated 40 000 times over 20 000 files. Each call runs in a
+bounded child process, most at their size and at two and four times it, and
+must end with its result well within the bounds."""
 
 from __future__ import annotations
 
 import json
+from collections import Counter
 
 import pytest
 
@@ -171,3 +173,37 @@ def test_long_pattern_segment_against_a_long_name(scale, head, piece, suffix, ma
     assert report["resources"]["prompts"] == (1 if matches else 0)
     unmatched = [d for d in report["diagnostics"] if d["code"] == "package.prompts_unmatched"]
     assert len(unmatched) == (0 if matches else 1)
+
+
+
+# One entry listed 40 000 times over 20 000 files (1 MB). Each repeat
+# reports again what the entry reports: for extensions one finding per path,
+# none being a module, which the report only counts once it is full. A walk
+# of the tree for each repeat would take minutes.
+REPEATS = 40_000
+PATHS = 20_002  # the files, agents.md and package.json
+
+
+def left_out(count: int) -> str:
+    return (f"Recipe check left out {count} further findings once the report reached its limit of 100000 "
+            "diagnostics or 67108864 bytes of diagnostic text")
+
+
+@pytest.mark.parametrize(
+    ("kind", "resolved", "non_loadable", "notices"),
+    [
+        ("prompts", PATHS, 0, []),
+        # The duplicates come first; the report has room for 60 001 more.
+        ("extensions", 0, 60_001, [left_out(REPEATS * PATHS - 60_001)]),
+    ],
+)
+def test_an_entry_repeated_over_many_files(kind, resolved, non_loadable, notices):
+    files = {f"f{i}.md": "" for i in range(PATHS - 2)}
+    files["agents.md"] = ""
+    report = returned("check_recipe_files_json", recipe(files, {"agents": ["agents.md"], kind: ["**"] * REPEATS}))
+    assert report["resources"][kind] == resolved
+    diagnostics = report["diagnostics"]
+    assert [d["message"] for d in diagnostics if d["code"] == "recipe.diagnostics_truncated"] == notices
+    assert Counter(d["code"] for d in diagnostics if d["code"] != "recipe.diagnostics_truncated") == Counter(
+        {f"vrin.{kind}_duplicate": REPEATS - 1, "package.extensions_non_loadable": non_loadable}
+    )

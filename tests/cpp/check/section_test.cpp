@@ -67,6 +67,37 @@ TEST(CheckPackageSection, ListsAreSortedAndUnique) {
   EXPECT_EQ(resolved["agents"], (std::vector<std::string_view>{"a", "a/b.yaml", "a/z.yaml", "c.yaml"}));
 }
 
+// A repeated entry reports its findings again at each repeat, in place,
+// whatever the report's bound: under every bound the report keeps the same
+// head of the one sequence and counts the rest.
+TEST(CheckPackageSection, RepeatedEntriesReportAgainUnderEveryBound) {
+  const auto facts = facts_with_section(R"({"agents": [], "extensions": ["ext/*", "missing", "ext/*", " ext/*"]})");
+  using Found = std::vector<std::pair<std::string, std::string>>;  // code, path
+  const Found all = {
+      {"vrin.extensions_duplicate", "package.json"},
+      {"vrin.extensions_duplicate", "package.json"},
+      {"package.agents_missing", "package.json"},
+      {"package.extensions_non_loadable", "ext/a.md"},
+      {"package.extensions_non_loadable", "ext/b.md"},
+      {"package.extensions_unmatched", "package.json"},
+      {"package.extensions_non_loadable", "ext/a.md"},
+      {"package.extensions_non_loadable", "ext/b.md"},
+      {"package.extensions_non_loadable", "ext/a.md"},
+      {"package.extensions_non_loadable", "ext/b.md"},
+  };
+  for (std::size_t bound = 0; bound <= all.size(); ++bound) {
+    SCOPED_TRACE(bound);
+    CheckContext ctx = context_of({"ext/a.md", "ext/b.md", "ext/c.ts"});
+    ctx.diagnostic_limits.max_count = bound;
+    ResolvedResources resolved = check_package_section(facts, ctx);
+    EXPECT_EQ(paths_of(ctx, resolved)["extensions"], std::vector<std::string_view>{"ext/c.ts"});
+    Found kept;
+    for (const auto& d : ctx.diagnostics) kept.emplace_back(d.code, d.path);
+    EXPECT_EQ(kept, Found(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(bound)));
+    EXPECT_EQ(ctx.left_out_findings, all.size() - bound);
+  }
+}
+
 TEST(ResolveExtensionModules, Rows) {
   struct Row {
     Paths files;
@@ -94,16 +125,10 @@ TEST(ResolveExtensionModules, Rows) {
     SCOPED_TRACE(row.match);
     CheckContext ctx = context_of(row.files);
     Paths modules;
-    for (auto e : resolve_extension_modules(ctx, ctx.paths.find(row.match), "pattern")) {
+    for (auto e : resolve_extension_modules(ctx.paths, ctx.paths.find(row.match))) {
       modules.emplace_back(ctx.paths.path(e));
     }
     EXPECT_EQ(modules, row.modules);
-    ASSERT_EQ(ctx.diagnostics.size(), row.modules.empty() ? 1u : 0u);
-    if (row.modules.empty()) {
-      EXPECT_EQ(ctx.diagnostics[0].path, row.match);
-      EXPECT_EQ(ctx.diagnostics[0].message,
-                "package.json#vrin.extensions pattern 'pattern' matched no loadable extension modules");
-    }
   }
 }
 
