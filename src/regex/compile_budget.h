@@ -26,11 +26,10 @@
 //     so the budget is never overspent; a compile that fails as too large
 //     is charged the whole limit it was given.
 //   - The compile budget pays for one compile at the limit whose parse costs
-//     up to kFirstCompileParseWork (a pattern of that many bytes and more),
-//     so the first pattern of a call that needs a compile gets one. A pattern is
-//     refused for the total only when it parses, its bounds leave it open
-//     and what is left cannot pay for the compile: a pattern that may
-//     compile alone.
+//     up to kFirstCompileParseWork besides, so the first pattern of a call
+//     that needs a compile gets one. A pattern is refused for the total only
+//     when it parses, its bounds leave it open and what is left cannot pay
+//     for the compile: a pattern that may compile alone.
 //   - What one call spends has this bound, whatever its patterns: the time
 //     of a call is linear in its input plus at most the budget's worth of
 //     RE2 work.

@@ -250,9 +250,13 @@ def test_a_pattern_that_fails_alone_keeps_its_own_failure(literals):
         else:
             expected_here = expected
         assert failures == expected_here, name
-    # One to a file, in path order.
+    # One to a file, in path order, through both calls.
     files = {f"judges/{i}.yaml": [literal] for i, literal in enumerate(literals)}
     assert check_failures(files) == {path: [own.get(lits[0])] for path, lits in files.items()}
+    sources = {path: judge(lits).replace("name: demo", f"name: judge-{path[7]}") for path, lits in files.items()}
+    outcome = run_bounded("parse_judge_definitions_json", sources_json(sources))
+    failing = [failure for failure in expected if failure]
+    assert outcome.kind == "ValueError" and outcome.text.endswith(": " + failing[0]), outcome
 
 
 @pytest.mark.parametrize("folded_class", ["[A-\u052f]", "[k-\u212a]"], ids=["Latin to Cyrillic", "to the Kelvin sign"])
