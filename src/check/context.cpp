@@ -7,6 +7,7 @@
 
 #include "check/findings.h"
 #include "text/ascii.h"
+#include "text/byte_order.h"
 #include "text/unicode.h"
 
 namespace check {
@@ -98,7 +99,7 @@ CheckContext build_check_context(records::RecipeFiles&& snapshot) {
     most_slashes = std::max(most_slashes, normalize_path_in_place(file.path));
     paths.push_back(file.path);
   }
-  const std::vector<std::size_t> order = byte_order(paths);
+  const std::vector<std::size_t> order = text::byte_order(paths);
   DirectoryTreeBuilder tree;
   tree.reserve_directories(most_slashes);
   for (std::size_t k = 0; k < order.size(); ++k) {
