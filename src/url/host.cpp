@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "text/ascii.h"
 #include "text/unicode.h"

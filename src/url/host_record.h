@@ -1,0 +1,19 @@
+#pragma once
+// The host of a parsed URL, as the host parser makes it and Url holds it.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace url {
+
+enum class HostKind : std::uint8_t { none, empty, domain, ipv4, ipv6, opaque };
+
+struct Host {
+  HostKind kind = HostKind::none;
+  std::string serialized;               // as the standard serializes it ("[::1]" for IPv6)
+  std::uint32_t ipv4 = 0;               // kind ipv4
+  std::array<std::uint8_t, 16> ipv6{};  // kind ipv6, network order
+};
+
+}  // namespace url
