@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "text/field_messages.h"
 #include "yaml/options.h"
 #include "yaml/reader.h"
 #include "yaml/typed.h"
@@ -104,7 +105,7 @@ text::Result<void, Error> read_fields(const Node& mapping, const std::array<std:
     std::size_t k = 0;
     while (k < N && *name != fields[k]) ++k;
     if (k == N) continue;
-    if (seen[k]) return text::unexpected(yaml::error_at(key, "duplicate field `" + *name + "`"));
+    if (seen[k]) return text::unexpected(yaml::error_at(key, text::duplicate_field_message(*name)));
     seen[k] = true;
     if (auto ok = read_field(k, value); !ok) return ok;
   }
@@ -120,7 +121,7 @@ text::Result<void, Error> assign(T& field, Read<U> value) {
 }
 
 text::Result<TemplateVariable, Error> read_template_variable(const Node& node, const YamlParseOptions& options) {
-  if (is_null(node)) return text::unexpected(yaml::error_at(node, "missing field `name`"));
+  if (is_null(node)) return text::unexpected(yaml::error_at(node, text::missing_field_message("name")));
   if (node.kind != NodeKind::mapping) {
     return text::unexpected(yaml::invalid_type(node, "struct TemplateVariable", options));
   }
@@ -141,7 +142,7 @@ text::Result<TemplateVariable, Error> read_template_variable(const Node& node, c
     }
   });
   if (!ok) return text::unexpected(std::move(ok.error()));
-  if (!has_name) return text::unexpected(yaml::error_at(node, "missing field `name`"));
+  if (!has_name) return text::unexpected(yaml::error_at(node, text::missing_field_message("name")));
   return variable;
 }
 

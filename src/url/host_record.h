@@ -16,4 +16,7 @@ struct Host {
   std::array<std::uint8_t, 16> ipv6{};  // kind ipv6, network order
 };
 
+// ::1 as Host::ipv6 holds it.
+inline constexpr std::array<std::uint8_t, 16> kIpv6Loopback{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+
 }  // namespace url
