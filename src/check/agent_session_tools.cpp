@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "check/agent_file.h"
 #include "check/findings.h"
 #include "check/server_id.h"
 #include "text/unicode.h"

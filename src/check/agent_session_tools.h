@@ -9,9 +9,16 @@
 
 #include "check/agent_summary.h"
 #include "check/context.h"
+#include "check/findings.h"
 #include "json/value.h"
 
 namespace check {
+
+// An activation selector where mcp.mode is not tools: found in an agent's
+// own mcp selection, and again once the mode it inherits is known.
+inline constexpr FindingRow kAgentMcpActivationInvalid{"agent.mcp_activation_invalid",
+                                                       "Agent mcp server '{}' {} is only valid when mcp.mode is tools",
+                                                       "remove the activation selector or set mcp.mode to tools"};
 
 // Nothing for a list of strings that are not blank (the empty list
 // included); otherwise "field must be an array of strings" for a value that

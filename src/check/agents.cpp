@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "check/agent_file.h"
+#include "check/agent_session_tools.h"
 #include "check/findings.h"
 #include "check/skill_index.h"
 

@@ -5,19 +5,13 @@
 
 #include <algorithm>
 
-#include "check/findings.h"
 #include "text/ascii.h"
+#include "text/byte_order.h"
 #include "text/unicode.h"
 
 namespace check {
 
 namespace {
-
-constexpr FindingRow kDiagnosticsTruncated{
-    "recipe.diagnostics_truncated",
-    "Recipe check left out {} further {} once the report reached its limit of {} diagnostics or {} bytes of "
-    "diagnostic text",
-    "fix the reported problems and check again"};
 
 // The file name's extension is "yml" or "yaml" after a last '.' that is not
 // the name's first byte.
@@ -98,7 +92,7 @@ CheckContext build_check_context(records::RecipeFiles&& snapshot) {
     most_slashes = std::max(most_slashes, normalize_path_in_place(file.path));
     paths.push_back(file.path);
   }
-  const std::vector<std::size_t> order = byte_order(paths);
+  const std::vector<std::size_t> order = text::byte_order(paths);
   DirectoryTreeBuilder tree;
   tree.reserve_directories(most_slashes);
   for (std::size_t k = 0; k < order.size(); ++k) {
@@ -142,16 +136,6 @@ bool diagnostics_full(const CheckContext& ctx) {
 }
 
 void leave_out_findings(CheckContext& ctx, std::uint64_t count) { ctx.left_out_findings += count; }
-
-void finish_diagnostics(CheckContext& ctx) {
-  const std::uint64_t left_out = ctx.left_out_findings;
-  if (left_out == 0) return;
-  const DiagnosticLimits& limits = ctx.diagnostic_limits;
-  // The notice itself is never left out.
-  ctx.diagnostics.push_back(word_finding(kDiagnosticsTruncated, "recipe", std::nullopt,
-                                         {std::to_string(left_out), left_out == 1 ? "finding" : "findings",
-                                          std::to_string(limits.max_count), std::to_string(limits.max_text_bytes)}));
-}
 
 std::vector<std::string> files_in_directory(const CheckContext& ctx, std::string_view directory) {
   std::string prefix(directory);

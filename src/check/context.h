@@ -2,8 +2,8 @@
 // The state of one recipe check and the path helpers every check step shares.
 // Findings are appended through append_diagnostic (push_diagnostic and
 // findings.h's push_finding word them for it), which keeps the report within
-// its bounds, and finish_diagnostics adds the count of those left out;
-// nothing sorts them or takes one away once it is kept.
+// its bounds, and findings.h's finish_diagnostics adds the count of those
+// left out; nothing sorts them or takes one away once it is kept.
 
 #include <cstdint>
 #include <deque>
@@ -78,9 +78,6 @@ void append_diagnostic(CheckContext& ctx, Write&& write);
 // findings asks first and counts them with leave_out_findings instead.
 bool diagnostics_full(const CheckContext& ctx);
 void leave_out_findings(CheckContext& ctx, std::uint64_t count);
-// Appends the finding that counts the left-out ones, when there are any;
-// the last step of a check.
-void finish_diagnostics(CheckContext& ctx);
 
 // The finding that would pass the text bound is the first left out: the
 // list keeps its order and only ever loses its tail.

@@ -10,6 +10,7 @@
 
 #include "check/agents.h"
 #include "check/context.h"
+#include "check/findings.h"
 #include "check/judge_files.h"
 #include "check/local_mcp.h"
 #include "check/mcp_declarations.h"

@@ -1,6 +1,6 @@
-// The one way a finding row becomes a diagnostic, and the reporters of a
-// file that does not read, of fields a mapping does not allow and of values
-// of the wrong kind.
+// The one way a finding row becomes a diagnostic, the notice of those left
+// out, and the reporters of a file that does not read, of fields a mapping
+// does not allow and of values of the wrong kind.
 
 #include "check/findings.h"
 
@@ -16,6 +16,12 @@
 namespace check {
 
 namespace {
+
+constexpr FindingRow kDiagnosticsTruncated{
+    "recipe.diagnostics_truncated",
+    "Recipe check left out {} further {} once the report reached its limit of {} diagnostics or {} bytes of "
+    "diagnostic text",
+    "fix the reported problems and check again"};
 
 // Replaces each "{}" of form with the next value while values remain.
 std::string fill_form(std::string_view form, const std::string_view*& value, const std::string_view* end) {
@@ -85,6 +91,16 @@ void push_finding(CheckContext& ctx, const FindingRow& row, std::string_view pat
     const std::span<const std::string_view> help_pieces = help.pieces();
     records::write_diagnostic_json(out, row.code, path, span, message.pieces(), &help_pieces);
   });
+}
+
+void finish_diagnostics(CheckContext& ctx) {
+  const std::uint64_t left_out = ctx.left_out_findings;
+  if (left_out == 0) return;
+  const DiagnosticLimits& limits = ctx.diagnostic_limits;
+  // The notice itself is never left out.
+  ctx.diagnostics.push_back(word_finding(kDiagnosticsTruncated, "recipe", std::nullopt,
+                                         {std::to_string(left_out), left_out == 1 ? "finding" : "findings",
+                                          std::to_string(limits.max_count), std::to_string(limits.max_text_bytes)}));
 }
 
 std::optional<json::JsonValue> read_yaml_or_report(CheckContext& ctx, const FindingRow& row, std::string_view path,

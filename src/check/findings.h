@@ -44,6 +44,10 @@ inline void push_finding(CheckContext& ctx, const FindingRow& row, std::string_v
 records::Diagnostic word_finding(const FindingRow& row, std::string_view path, std::optional<records::Span> span,
                                  std::initializer_list<std::string_view> values);
 
+// Appends the finding that counts the findings left out, when there are
+// any; the last step of a check.
+void finish_diagnostics(CheckContext& ctx);
+
 // The document of a YAML or JSON file, or nothing once the reader's failure
 // is reported as one finding of row: the failure's text fills the form, and
 // its line and column, where the reader knows them, are the span.

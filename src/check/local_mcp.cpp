@@ -4,13 +4,13 @@
 
 #include "check/local_mcp.h"
 
-#include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "check/findings.h"
 #include "json/reader.h"
+#include "text/ascii.h"
 #include "text/unicode.h"
 #include "url/url.h"
 
@@ -124,16 +124,7 @@ void check_example_server(CheckContext& ctx, const json::JsonValue& server, cons
 
 }  // namespace
 
-bool is_localhost(std::string_view host) {
-  constexpr std::string_view kLocalhost = "localhost";
-  if (host.size() != kLocalhost.size()) return false;
-  for (std::size_t i = 0; i < host.size(); ++i) {
-    char c = host[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != kLocalhost[i]) return false;
-  }
-  return true;
-}
+bool is_localhost(std::string_view host) { return text::equals_ascii_lower(host, "localhost"); }
 
 bool is_loopback_endpoint(const json::JsonValue* value) {
   if (value == nullptr || !is_non_blank_string(*value)) return false;
@@ -144,10 +135,7 @@ bool is_loopback_endpoint(const json::JsonValue* value) {
   switch (host.kind) {
     case url::HostKind::domain: return is_localhost(host.serialized);
     case url::HostKind::ipv4: return (host.ipv4 >> 24) == 127;
-    case url::HostKind::ipv6: {
-      constexpr std::array<std::uint8_t, 16> kLoopback{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-      return host.ipv6 == kLoopback;
-    }
+    case url::HostKind::ipv6: return host.ipv6 == url::kIpv6Loopback;
     default: return false;
   }
 }

@@ -8,7 +8,8 @@
 #include "check/snapshot_tree.h"
 
 #include <algorithm>
-#include <array>
+
+#include "text/byte_order.h"
 
 namespace check {
 
@@ -48,21 +49,17 @@ bool item_less(std::string_view a, bool a_slash, std::string_view b, bool b_slas
   return b_slash && static_cast<unsigned char>(a[n]) < '/';
 }
 
-// The first eight bytes of a text as a number, most significant first and
-// padded with zero bytes: one head less than another means the text is less
-// too, so a sort tells most texts apart by numbers alone and compares the
-// bytes of only those whose heads are equal. The text of an order item is
-// its segment, then a '/' when it stands for the subtree.
-std::uint64_t head_key(std::string_view text, bool slash) {
-  std::uint64_t key = 0;
-  for (std::size_t i = 0; i < 8; ++i) {
-    const auto c = i < text.size() ? static_cast<unsigned char>(text[i]) : i == text.size() && slash ? '/' : 0;
-    key = key << 8 | c;
-  }
+// The text of an order item is its segment, then a '/' when it stands for
+// the subtree: its head (text::head_key) has the '/' in the byte after the
+// segment's, when the segment is shorter than the head.
+std::uint64_t item_head_key(std::string_view segment, bool subtree) {
+  std::uint64_t key = text::head_key(segment);
+  if (subtree && segment.size() < 8) key |= std::uint64_t{'/'} << (8 * (7 - segment.size()));
   return key;
 }
 
-// The same for the text read from its last byte to its first.
+// text::head_key of the text read from its last byte to its first, which
+// agrees with reversed_less.
 std::uint64_t tail_key(std::string_view text) {
   std::uint64_t key = 0;
   for (std::size_t i = 0; i < 8; ++i) {
@@ -71,54 +68,15 @@ std::uint64_t tail_key(std::string_view text) {
   return key;
 }
 
-// Sorts items by less. A long list is sorted first by the number key gives
-// each item, a byte at a time from the last (a pass over the list for each
-// byte in which the numbers differ), which reads and writes it in order
-// instead of comparing its items some twenty times each; only the runs of
-// equal numbers are then sorted by less. A short list is sorted by less
-// alone. key must agree with less: a smaller number, a smaller item.
-template <class T, class Key, class Less>
-void sort_by_head(std::vector<T>& items, Key key, Less less) {
-  constexpr std::size_t kShortList = 512;
-  if (items.size() < kShortList) {
-    if (items.size() > 1) std::sort(items.begin(), items.end(), less);
-    return;
-  }
-  struct Keyed {
-    std::uint64_t key;
-    T value;
-  };
-  std::vector<Keyed> keyed;
-  keyed.reserve(items.size());
-  std::vector<std::array<std::size_t, 256>> counts(8);
-  for (const T& item : items) {
-    keyed.push_back({key(item), item});
-    for (std::size_t b = 0; b < 8; ++b) ++counts[b][(keyed.back().key >> (8 * b)) & 0xFF];
-  }
-  std::vector<Keyed> spare(keyed.size());
-  for (std::size_t b = 0; b < 8; ++b) {
-    auto& count = counts[b];
-    if (count[(keyed.front().key >> (8 * b)) & 0xFF] == keyed.size()) continue;  // every number has this byte
-    std::size_t at = 0;
-    for (auto& c : count) at += std::exchange(c, at);
-    for (const Keyed& k : keyed) spare[count[(k.key >> (8 * b)) & 0xFF]++] = k;
-    keyed.swap(spare);
-  }
-  for (auto first = keyed.begin(); first != keyed.end();) {
-    auto last = first + 1;
-    while (last != keyed.end() && last->key == first->key) ++last;
-    if (last - first > 1) {
-      std::sort(first, last, [&](const Keyed& a, const Keyed& b) { return less(a.value, b.value); });
-    }
-    first = last;
-  }
-  for (std::size_t i = 0; i < items.size(); ++i) items[i] = keyed[i].value;
-}
-
-// The first directory from `from` on whose path is not less than path. The
-// search widens from `from` for a few steps, so a file that lands a few
-// directories after the previous one costs a few comparisons; one farther
-// away costs a binary search of the rest.
+// The first directory from `from` on whose path is not less than path.
+// Files come in key order, so a file mostly lands among the directories
+// where the one before it did, or a few further on. The search probes from,
+// from + 1, from + 3, ... from + 63, the steps doubling from 1 to 32, so a
+// place d directories on costs about 2 log2 d comparisons, and then searches
+// the last gap by halves. Past from + 63 it stops widening and searches all
+// the rest by halves: a file that lands far away costs seven comparisons
+// more than a plain binary search, where widening on would cost up to twice
+// as many. Each comparison reads at most the shorter path.
 std::uint32_t first_directory_not_less(const DirectorySet& directories, std::uint32_t from, std::string_view path) {
   const std::size_t n = directories.size();
   std::size_t lo = from;
@@ -157,6 +115,11 @@ DirectorySet::const_iterator DirectorySet::find(std::string_view path) const {
 
 std::string_view DirectorySet::name(std::uint32_t i) const { return last_segment(paths_[i]); }
 
+// The table starts at 64 slots: home_slot masks a hash by the size less one
+// and reserve only ever doubles the size, so it must start as a power of two
+// above 0. 64 slots (256 bytes, cleared for every check) take 32 children of
+// directories with several before the table first grows, which a Recipe of
+// a few folders never reaches.
 DirectoryTreeBuilder::DirectoryTreeBuilder() : nodes_{Node{DirectorySet::kNone, {}, {}}}, slots_(64, 0) {}
 
 // The slot a hash starts at. Siblings' hashes of one segment under
@@ -165,6 +128,7 @@ std::size_t DirectoryTreeBuilder::home_slot(std::uint64_t h) const {
   return static_cast<std::size_t>((h * 0x9E3779B97F4A7C15ULL) >> 32) & (slots_.size() - 1);
 }
 
+// The loop ends at the node or at a free slot: the table is never full.
 std::uint32_t DirectoryTreeBuilder::find_in_table(std::uint32_t parent, std::string_view segment,
                                                   std::uint64_t h) const {
   const std::size_t mask = slots_.size() - 1;
@@ -193,6 +157,9 @@ void DirectoryTreeBuilder::reserve(std::size_t entries) {
   }
 }
 
+// Keeps the table at most half full, growing it before an entry would pass
+// that. reserve is asked for room for twice the entries there are, so the
+// table grows fourfold at a time, to an eighth full.
 void DirectoryTreeBuilder::index_child(std::uint32_t node, std::uint64_t h) {
   if (2 * (in_table_ + 1) > slots_.size()) reserve(2 * in_table_ + 2);
   Node& n = nodes_[node];
@@ -282,8 +249,8 @@ DirectorySet DirectoryTreeBuilder::finish() && {
     }
     // An only child's own path comes before its subtree, as the items stand.
     if (first[u + 1] - first[u] > 1) {
-      sort_by_head(
-          items, [&](const OrderItem& a) { return head_key(nodes_[a.node].segment, a.subtree); },
+      text::sort_by_head(
+          items, [&](const OrderItem& a) { return item_head_key(nodes_[a.node].segment, a.subtree); },
           [&](const OrderItem& a, const OrderItem& b) {
             return item_less(nodes_[a.node].segment, a.subtree, nodes_[b.node].segment, b.subtree);
           });
@@ -310,19 +277,6 @@ DirectorySet DirectoryTreeBuilder::finish() && {
     set.parents_.push_back(node.parent == 0 ? DirectorySet::kNone : order[node.parent]);
   }
   return set;
-}
-
-std::vector<std::size_t> byte_order(std::span<const std::string_view> texts) {
-  std::vector<std::size_t> order(texts.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  if (std::is_sorted(texts.begin(), texts.end())) return order;
-  sort_by_head(
-      order, [&](std::size_t i) { return head_key(texts[i], false); },
-      [&](std::size_t a, std::size_t b) {
-        if (int c = texts[a].compare(texts[b]); c != 0) return c < 0;
-        return a < b;
-      });
-  return order;
 }
 
 PathIndex::PathIndex(const DirectorySet& directories, const SnapshotFileMap& files)
@@ -434,7 +388,7 @@ std::span<const std::uint32_t> PathIndex::children_with_suffix(std::uint32_t dir
   const auto last = group_start_[directory + 1];
   if (!reversed_sorted_[directory]) {
     std::vector<std::uint32_t> group(by_name_.begin() + first, by_name_.begin() + last);
-    sort_by_head(
+    text::sort_by_head(
         group, [&](std::uint32_t e) { return tail_key(names_[e]); },
         [&](std::uint32_t a, std::uint32_t b) { return reversed_less(names_[a], names_[b]); });
     if (by_reversed_name_.empty()) by_reversed_name_.resize(by_name_.size());

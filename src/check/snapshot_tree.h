@@ -2,8 +2,11 @@
 // The directories of a snapshot in ascending byte order, with each one's
 // parent, and an index of every file and directory under its parent by name
 // for the glob walk. Both hold views into the texts of the check context.
-// Building them never compares two long paths that share a long prefix: a
-// path n segments deep costs time and memory in its length, not its square.
+// What a path costs to build them grows with its length, not its square: its
+// directories are views into it, not copies; the tree reaches them by one
+// lookup per segment and orders them comparing segments alone; and the index
+// finds a file's directory and its place among the directories by binary
+// searches at most, each comparison reading no more than the path.
 
 #include <bit>
 #include <cstdint>
@@ -94,17 +97,17 @@ class DirectoryTreeBuilder {
   std::size_t home_slot(std::uint64_t h) const;
 
   text::KeyedHash hash_;
-  std::vector<Node> nodes_;           // nodes_[0] is the snapshot root
-  std::vector<std::uint32_t> slots_;  // open addressing over nodes_ by hash; 0 is a free slot
+  std::vector<Node> nodes_;  // nodes_[0] is the snapshot root
+  // Open addressing with linear probing: each slot holds a node number, 0
+  // for a free slot. The size is a power of two, and the table is never more
+  // than half full (index_child grows it first). find_in_table relies on
+  // that: its probe ends at the first free slot, so there must be one; and
+  // with the hash spread, a probe for a segment not there reads 2.5 slots on
+  // average at that load, one for a segment there 1.5.
+  std::vector<std::uint32_t> slots_;
   std::size_t in_table_ = 0;
   std::optional<std::string_view> last_file_directory_;  // of the last file added
 };
-
-// The positions of texts in ascending byte order of the texts, equal texts
-// in the order of their positions. Most comparisons are of numbers made from
-// each text's first bytes, not of the texts, which lie wherever their owners
-// put them.
-std::vector<std::size_t> byte_order(std::span<const std::string_view> texts);
 
 // Every file and directory of a snapshot as an entry under its parent
 // directory (or the root). Entries 0 to D-1 are the directories by their

@@ -31,10 +31,14 @@
 #include <string>
 #include <string_view>
 
-#include "json/reader.h"
+#include "json/error.h"
 #include "json/value.h"
 
 namespace json {
+
+// The deepest nesting read: a 128th level of arrays and objects fails with
+// "recursion limit exceeded".
+inline constexpr int kMaxJsonDepth = 127;
 
 // The scanner's own failure codes (their texts live in scanner.cpp).
 enum class ScanCode : std::uint8_t;

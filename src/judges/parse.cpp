@@ -6,15 +6,14 @@
 
 #include <algorithm>
 #include <array>
-#include <numeric>
 #include <set>
-#include <tuple>
 
 #include "json/writer.h"
 #include "judges/gate_literals.h"
 #include "judges/reader.h"
 #include "judges/rules.h"
 #include "regex/gate_pattern.h"
+#include "text/byte_order.h"
 #include "text/unicode.h"
 #include "url/url.h"
 #include "yaml/options.h"
@@ -172,14 +171,11 @@ text::Result<JudgeDefinition> normalize_judge_definition(JudgeDefinition d, std:
 }
 
 text::Result<std::vector<ParsedJudge>> parse_judge_definitions(std::vector<records::JudgeSource> sources) {
-  // Path order; sources with the same path keep the order they came in. The
-  // position breaks ties instead of std::stable_sort, whose libstdc++ 12 form
-  // calls the deprecated get_temporary_buffer (clang warns at our call).
-  std::vector<std::size_t> order(sources.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::sort(order.begin(), order.end(), [&sources](std::size_t a, std::size_t b) {
-    return std::tie(sources[a].path, a) < std::tie(sources[b].path, b);
-  });
+  // Path order; sources with the same path keep the order they came in.
+  std::vector<std::string_view> paths;
+  paths.reserve(sources.size());
+  for (const records::JudgeSource& source : sources) paths.push_back(source.path);
+  const std::vector<std::size_t> order = text::byte_order(paths);
   const yaml::YamlParseOptions options = yaml::default_yaml_options();
   std::set<std::string, std::less<>> names_seen;
   std::vector<ParsedJudge> parsed;

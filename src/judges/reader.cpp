@@ -16,6 +16,7 @@
 
 #include "judges/rules.h"
 #include "text/ascii.h"
+#include "text/field_messages.h"
 #include "text/unicode.h"
 #include "yaml/messages.h"
 #include "yaml/typed.h"
@@ -98,7 +99,7 @@ Read<FieldSet> read_entries(N& node, const RecordScheme& scheme, ReadField read_
     auto field = field_from_name(scheme, key.text);
     if (!field) return text::unexpected(yaml::error_at(key, std::move(field.error())));
     if (has(seen, *field)) {
-      return text::unexpected(yaml::error_at(key, "duplicate field `" + std::string(scheme.fields[*field]) + "`"));
+      return text::unexpected(yaml::error_at(key, text::duplicate_field_message(scheme.fields[*field])));
     }
     seen |= FieldSet{1} << *field;
     if (auto r = read_field(*field, value); !r) return text::unexpected(std::move(r.error()));
@@ -107,7 +108,7 @@ Read<FieldSet> read_entries(N& node, const RecordScheme& scheme, ReadField read_
 }
 
 Error missing_field(const Node& node, std::string_view field) {
-  return yaml::error_at(node, "missing field `" + std::string(field) + "`");
+  return yaml::error_at(node, text::missing_field_message(field));
 }
 
 // A null node, or, for optional fields, a block scalar without content.

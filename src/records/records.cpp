@@ -10,6 +10,7 @@
 #include "json/reader.h"
 #include "json/scanner.h"
 #include "json/writer.h"
+#include "text/field_messages.h"
 
 namespace records {
 
@@ -52,14 +53,14 @@ bool read_record(Scanner& sc, std::string& key, Record& record, const RecordForm
           continue;
         }
         // A repeated field fails on its key, before its value is read.
-        if (seen[k]) return sc.fail_in_object("duplicate field `" + std::string(fields[k].name) + "`");
+        if (seen[k]) return sc.fail_in_object(text::duplicate_field_message(fields[k].name));
         seen[k] = true;
         if (!fields[k].read(sc, key, record)) return false;
       }
       if (!sc.end_object()) return false;
       for (std::size_t k = 0; k < N; ++k) {
         if (fields[k].required_in_object && !seen[k]) {
-          return sc.fail_here("missing field `" + std::string(fields[k].name) + "`");
+          return sc.fail_here(text::missing_field_message(fields[k].name));
         }
       }
       return true;

@@ -16,8 +16,6 @@ namespace text {
 
 namespace {
 
-bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
 // A character is shown by code point in the escaped form when it extends a
 // grapheme (a combining mark would otherwise join the quote or the character
 // before it) or is non-printable: a control, format, surrogate, private-use
@@ -48,7 +46,7 @@ void append_hex_escape(std::string& out, char32_t c) {
 // not the whole of one valid sequence.
 Utf8Char decode_utf8_before(std::string_view s, std::size_t end) {
   std::size_t start = end - 1;
-  while (start > 0 && end - start < 4 && is_continuation(static_cast<unsigned char>(s[start]))) --start;
+  while (start > 0 && end - start < 4 && is_utf8_continuation(s[start])) --start;
   const Utf8Char ch = decode_utf8(s, start);
   if (!ch.valid || start + ch.size != end) return {kReplacement, 1, false};
   return ch;
@@ -248,7 +246,7 @@ std::string to_lower_full(std::string_view s) {
     std::size_t end = s.size();
     if (end - start > kPiece) {
       end = start + kPiece;
-      while (end > start && is_continuation(static_cast<unsigned char>(s[end]))) --end;
+      while (end > start && is_utf8_continuation(s[end])) --end;
       if (end == start) end = start + kPiece;
     }
     append_lower(out, s.substr(start, end - start));

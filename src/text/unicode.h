@@ -31,6 +31,23 @@ bool is_valid_utf8(std::string_view s);
 // U+FFFD REPLACEMENT CHARACTER, what a byte that is not UTF-8 reads as.
 inline constexpr char32_t kReplacement = 0xFFFD;
 
+// 10xxxxxx: a byte that only continues a character. Every other byte starts
+// one, so counting the others counts the characters of valid UTF-8.
+constexpr bool is_utf8_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// The length of the sequence a lead byte announces by its high bits: 1 for
+// 0xxxxxxx, 2 for 110xxxxx, 3 for 1110xxxx, 4 for 11110xxx, and 0 for a byte
+// that leads none (a continuation byte, 0xF8 to 0xFF). The form alone:
+// decode_utf8 also refuses the overlong forms, surrogates and values past
+// U+10FFFF that some of these sequences spell.
+constexpr std::size_t utf8_sequence_length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead < 0xC0) return 0;
+  if (lead < 0xE0) return 2;
+  if (lead < 0xF0) return 3;
+  return lead < 0xF8 ? 4 : 0;
+}
+
 // One character read from UTF-8. A byte that does not start a complete,
 // valid sequence is one character of its own: valid is false, size is 1 and
 // code_point is kReplacement.
@@ -74,7 +91,7 @@ inline Utf8Char decode_utf8(std::string_view s, std::size_t pos) {
   cp = (cp << 6) | (b1 & 0x3F);
   for (std::size_t i = 2; i < size; ++i) {
     const auto b = static_cast<unsigned char>(s[pos + i]);
-    if ((b & 0xC0) != 0x80) return bad;
+    if (!is_utf8_continuation(b)) return bad;
     cp = (cp << 6) | (b & 0x3F);
   }
   return {cp, size, true};

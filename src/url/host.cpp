@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "text/ascii.h"
 #include "text/unicode.h"
@@ -47,8 +48,7 @@ bool is_forbidden_domain_byte(unsigned char b) {
 }
 
 bool starts_with_xn(std::string_view label) {
-  return label.size() >= 4 && (label[0] | 0x20) == 'x' && (label[1] | 0x20) == 'n' && label[2] == '-' &&
-         label[3] == '-';
+  return label.size() >= 4 && text::equals_ascii_lower(label.substr(0, 4), "xn--");
 }
 
 // For an ASCII domain with no "xn--" label, ToASCII with our options is
@@ -71,8 +71,7 @@ text::Result<std::string, Failure> domain_to_ascii(std::string_view domain) {
   std::string result;
   if (is_plain_ascii_domain(domain)) {
     result.assign(domain);
-    for (char& c : result)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    for (char& c : result) c = text::ascii_lower(c);
   } else {
     auto ascii = uts46_to_ascii(domain);
     if (!ascii) return unexpected(Failure::invalid_idna);  // domain-to-ASCII

@@ -10,7 +10,7 @@
 
 #include "text/result.h"
 #include "url/failure.h"
-#include "url/url.h"
+#include "url/host_record.h"
 
 namespace url {
 

@@ -360,7 +360,6 @@ text::Result<Url, Failure> Parser::run() {
 bool Url::is_special() const { return find_special(scheme) != nullptr; }
 
 bool is_exact_loopback_host(const Host& host) {
-  static constexpr std::array<std::uint8_t, 16> kIpv6Loopback = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
   switch (host.kind) {
     case HostKind::domain: return host.serialized == "localhost";
     case HostKind::ipv4: return host.ipv4 == 0x7F000001U;

@@ -5,7 +5,6 @@
 // "invalid IPv6 address", "invalid domain character", "relative URL without a
 // base".
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,17 +12,9 @@
 #include <vector>
 
 #include "text/result.h"
+#include "url/host_record.h"
 
 namespace url {
-
-enum class HostKind : std::uint8_t { none, empty, domain, ipv4, ipv6, opaque };
-
-struct Host {
-  HostKind kind = HostKind::none;
-  std::string serialized;               // as the standard serializes it ("[::1]" for IPv6)
-  std::uint32_t ipv4 = 0;               // kind ipv4
-  std::array<std::uint8_t, 16> ipv6{};  // kind ipv6, network order
-};
 
 struct Url {
   std::string scheme;  // lower case, without ':'

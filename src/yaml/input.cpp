@@ -37,11 +37,10 @@ inline constexpr bool kHaveSse2 = false;
 // all of it when its lead byte and continuation bytes are there (an overlong
 // form, a surrogate or a value past U+10FFFF), otherwise the first byte.
 std::size_t refused_sequence_size(std::string_view s, std::size_t i) {
-  const auto c = static_cast<unsigned char>(s[i]);
-  const std::size_t k = c >= 0xF8 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-  if (k == 1 || s.size() - i < k) return 1;
+  const std::size_t k = text::utf8_sequence_length(s[i]);
+  if (k <= 1 || s.size() - i < k) return 1;
   for (std::size_t j = 1; j < k; ++j) {
-    if ((static_cast<unsigned char>(s[i + j]) & 0xC0) != 0x80) return 1;
+    if (!text::is_utf8_continuation(s[i + j])) return 1;
   }
   return k;
 }
@@ -129,7 +128,7 @@ Error bad_character_error(std::string_view s, std::size_t at, std::size_t len) {
     if (s[i] == '\n' || (s[i] == '\r' && (i + 1 >= s.size() || s[i + 1] != '\n'))) {
       ++pos.line;
       pos.column = 1;
-    } else if (s[i] != '\r' && (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+    } else if (s[i] != '\r' && !text::is_utf8_continuation(s[i])) {
       ++pos.column;
     }
   }

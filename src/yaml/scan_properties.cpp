@@ -148,13 +148,13 @@ bool Scanner::scan_tag_uri(bool verbatim, bool directive, std::string& out) {
       };
       int lead = 0;
       if (!read_byte(lead)) return fail(msg::kTagInvalidEscape, start);
-      int len = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+      const int len = static_cast<int>(text::utf8_sequence_length(static_cast<unsigned char>(lead)));
       if (len == 0) return fail(msg::kTagLeadingByte, start);
       char bytes[4] = {static_cast<char>(lead)};
       for (int k = 1; k < len; ++k) {
         int trail = 0;
         if (!read_byte(trail)) return fail(msg::kTagInvalidEscape, here());
-        if ((trail & 0xC0) != 0x80) return fail(msg::kTagTrailingByte, start);
+        if (!text::is_utf8_continuation(static_cast<unsigned char>(trail))) return fail(msg::kTagTrailingByte, start);
         bytes[k] = static_cast<char>(trail);
       }
       // The bytes have the shape of a character; text::decode_utf8 refuses

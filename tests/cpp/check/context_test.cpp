@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "check/findings.h"
+
 namespace check {
 namespace {
 

@@ -191,27 +191,5 @@ TEST(PathIndex, ManySiblingsMatchThePlainDefinitions) {
   }
 }
 
-TEST(ByteOrder, SortsTextsStablyShortAndLongLists) {
-  std::mt19937 rng(5);
-  for (int count : {0, 1, 7, 600, 5000}) {
-    SCOPED_TRACE(count);
-    std::vector<std::string> owned;
-    for (int i = 0; i < count; ++i) owned.push_back(random_name(rng));
-    const std::vector<std::string_view> texts(owned.begin(), owned.end());
-    std::vector<std::size_t> expected(texts.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = i;
-    std::stable_sort(expected.begin(), expected.end(),
-                     [&](std::size_t a, std::size_t b) { return texts[a] < texts[b]; });
-    EXPECT_EQ(byte_order(texts), expected);
-    std::vector<std::string_view> sorted(texts.begin(), texts.end());
-    std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(byte_order(sorted), [&] {
-      std::vector<std::size_t> identity(sorted.size());
-      for (std::size_t i = 0; i < identity.size(); ++i) identity[i] = i;
-      return identity;
-    }());
-  }
-}
-
 }  // namespace
 }  // namespace check

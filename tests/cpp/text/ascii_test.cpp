@@ -35,4 +35,28 @@ TEST(Ascii, ClassesAgreeOverEveryByte) {
   EXPECT_EQ(hex, 22);
 }
 
+// Only the 26 capitals change: a fold by bit 0x20 would also join '@' and
+// '`', '[' and '{', and the bytes of UTF-8 sequences (C3 and E3).
+TEST(Ascii, LowerFoldsTheCapitalsAlone) {
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    const bool capital = b >= 'A' && b <= 'Z';
+    EXPECT_EQ(text::ascii_lower(c), capital ? static_cast<char>(b + 32) : c) << b;
+  }
+  const struct {
+    const char* text;
+    const char* lower_word;
+    bool equal;
+  } rows[] = {
+      {"LocalHost", "localhost", true}, {"localhost", "localhost", true}, {"localhost.", "localhost", false},
+      {"localhos", "localhost", false}, {"XN--", "xn--", true},           {"Xn--", "xn--", true},
+      {"xN-\x0d", "xn--", false},      {"@", "`", false},                {"[", "{", false},
+      {"\xc3", "\xe3", false},        {"", "", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(text::equals_ascii_lower(row.text, row.lower_word), row.equal);
+  }
+}
+
 }  // namespace

@@ -1,6 +1,6 @@
 // The Unicode helpers: white-space trimming, counting, kebab-case, the full
-// lower-case mapping, the escaped form of values and UTF-8 decoding, bad
-// bytes included.
+// lower-case mapping, the escaped form of values, the byte classes of UTF-8
+// and its decoding, bad bytes included.
 
 #include "text/unicode.h"
 
@@ -171,6 +171,42 @@ TEST(Unicode, EscapedForm) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.expected);
     EXPECT_EQ(text::escaped_form(row.input), row.expected);
+  }
+}
+
+// The length a lead byte announces, at both ends of each range of the form:
+// the overlong leads C0, C1 and E0, the surrogate lead ED and the leads past
+// U+10FFFF (F5 to F7) announce a length by their bits, which decode_utf8
+// then refuses.
+TEST(Unicode, SequenceLengthByLeadByte) {
+  const struct {
+    unsigned char lead;
+    std::size_t length;
+  } rows[] = {
+      {0x00, 1}, {0x7F, 1}, {0x80, 0}, {0xBF, 0}, {0xC0, 2}, {0xC1, 2}, {0xC2, 2}, {0xDF, 2}, {0xE0, 3},
+      {0xED, 3}, {0xEF, 3}, {0xF0, 4}, {0xF4, 4}, {0xF5, 4}, {0xF7, 4}, {0xF8, 0}, {0xFE, 0}, {0xFF, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(static_cast<int>(row.lead));
+    EXPECT_EQ(text::utf8_sequence_length(row.lead), row.length);
+    EXPECT_EQ(text::is_utf8_continuation(row.lead), row.lead >= 0x80 && row.lead <= 0xBF);
+  }
+}
+
+// Every scalar value's encoding has the length its lead byte announces, a
+// lead that is no continuation byte and continuation bytes after it.
+TEST(Unicode, EveryEncodingAgreesWithTheByteClasses) {
+  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    std::string bytes;
+    text::append_utf8(bytes, c);
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    const auto code_point = static_cast<unsigned>(c);
+    ASSERT_EQ(text::utf8_sequence_length(lead), bytes.size()) << code_point;
+    ASSERT_FALSE(text::is_utf8_continuation(lead)) << code_point;
+    for (std::size_t i = 1; i < bytes.size(); ++i) {
+      ASSERT_TRUE(text::is_utf8_continuation(static_cast<unsigned char>(bytes[i]))) << code_point;
+    }
   }
 }
 
