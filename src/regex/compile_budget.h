@@ -37,11 +37,13 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "regex/gate_flags.h"
+
 namespace regex {
 
 // RE2 builds a program of at most this many instructions within the size
 // limit: 8 bytes each, after the 440 bytes of the program itself.
-inline constexpr std::uint64_t kMaxInstructions = (10485760 - 440) / 8;
+inline constexpr std::uint64_t kMaxInstructions = (kGateProgramLimit - 440) / 8;
 
 // The budgets, in instructions of RE2 work. RE2 takes up to 1.4 us an
 // instruction (a program of Unicode classes; plain text takes a third of

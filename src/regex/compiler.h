@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "regex/compile_budget.h"
-#include "regex/gate_pattern.h"
+#include "regex/gate_flags.h"
 #include "regex/pattern_scan.h"
 
 namespace regex {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "regex/gate_pattern.h"
+#include "regex/gate_flags.h"
 #include "text/result.h"
 
 namespace regex {

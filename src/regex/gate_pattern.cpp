@@ -75,7 +75,7 @@ std::optional<Span> locate_fragment(Compiler& compiler, std::string_view pattern
   }
   // The first character boundary at or after byte offset i.
   const auto boundary = [pattern](std::size_t i) {
-    while (i < pattern.size() && (static_cast<unsigned char>(pattern[i]) & 0xC0) == 0x80) ++i;
+    while (i < pattern.size() && text::is_utf8_continuation(static_cast<unsigned char>(pattern[i]))) ++i;
     return i;
   };
   std::size_t lo = arg.size(), hi = pattern.size();

@@ -14,19 +14,11 @@
 #include <string>
 #include <string_view>
 
+#include "regex/gate_flags.h"
 #include "text/result.h"
 
 namespace regex {
 
-inline constexpr long long kGateProgramLimit = 10485760;
-inline constexpr int kGateNestingLimit = 250;
-inline constexpr long long kGateTotalLimit = 10485760;
-
-struct GatePatternFlags {
-  bool case_insensitive = false;
-  bool multi_line = false;
-  bool dot_matches_new_line = false;
-};
 
 // Success, or the compiler's failure text ("regex parse error:\n    ...\n
 // error: ..." or "Compiled regex exceeds size limit of 10485760 bytes."),

@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/unicode.h"
+
 namespace yaml::detail {
 
 namespace {
@@ -42,7 +44,7 @@ std::string_view source_line(std::string_view input, std::uint64_t line) {
 // Characters are counted by their first bytes: every byte that is not a
 // UTF-8 continuation byte starts one. Only the part of the line around the
 // column is walked, so a long line costs no memory and time past the excerpt.
-bool starts_character(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+bool starts_character(char c) { return !text::is_utf8_continuation(static_cast<unsigned char>(c)); }
 
 // The characters of s, counting stops at cap.
 std::size_t count_characters(std::string_view s, std::size_t cap) {

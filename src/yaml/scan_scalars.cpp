@@ -395,7 +395,7 @@ bool Scanner::fetch_plain() {
     std::uint32_t chars = static_cast<std::uint32_t>(i - pos_);
     if (seen & 0x80) {
       chars = 0;
-      for (std::size_t k = pos_; k < i; ++k) chars += (static_cast<unsigned char>(data[k]) & 0xC0) != 0x80;
+      for (std::size_t k = pos_; k < i; ++k) chars += !text::is_utf8_continuation(static_cast<unsigned char>(data[k]));
     }
     if (pending_fold) {
       if (!built) {

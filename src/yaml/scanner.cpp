@@ -32,6 +32,7 @@
 
 #include <cstring>
 
+#include "text/unicode.h"
 #include "yaml/messages.h"
 #include "yaml/scan_chars.h"
 
@@ -90,14 +91,14 @@ bool Scanner::document_indicator() const {
 void Scanner::advance_bytes(std::size_t n) {
   const char* p = in_.data() + pos_;
   std::uint32_t chars = 0;
-  for (std::size_t i = 0; i < n; ++i) chars += (static_cast<unsigned char>(p[i]) & 0xC0) != 0x80;
+  for (std::size_t i = 0; i < n; ++i) chars += !text::is_utf8_continuation(static_cast<unsigned char>(p[i]));
   pos_ += n;
   col_ += chars;
 }
 
 std::uint64_t Scanner::char_count(std::size_t from, std::size_t to) const {
   std::uint64_t chars = 0;
-  for (std::size_t i = from; i < to; ++i) chars += (static_cast<unsigned char>(in_[i]) & 0xC0) != 0x80;
+  for (std::size_t i = from; i < to; ++i) chars += !text::is_utf8_continuation(static_cast<unsigned char>(in_[i]));
   return chars;
 }
 
