@@ -126,7 +126,8 @@ def main():
     full = make_snapshot(args.agents)
     flat = make_snapshot(args.agents, with_from=False)
     best, median, report = timed(full, args.rounds)
-    flat_best, flat_median, _ = timed(flat, args.rounds)
+    flat_best, flat_median, flat_report = timed(flat, args.rounds)
+    assert report["resources"]["agents"] == flat_report["resources"]["agents"] == args.agents
 
     counts = {}
     for d in report["diagnostics"]:
@@ -146,6 +147,7 @@ def main():
           f"{len(report['diagnostics'])} findings): best {best * 1e3:.1f} ms, median {median * 1e3:.1f} ms")
     deep = deep_skills_snapshot(args.agents)
     best, median, report = timed(deep, max(1, args.rounds // 4))
+    assert report["resources"]["skills"] == args.agents + 1
     print(f"skills pattern over a tree {args.agents} deep ({report['resources']['skills']} entries): "
           f"best {best * 1e3:.1f} ms, median {median * 1e3:.1f} ms")
 

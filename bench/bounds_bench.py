@@ -4,17 +4,16 @@ half and a quarter of it. Each row holds the CPU time of one call at each
 size (the best of the rounds) and the growth per doubling, against two
 goals: at most 2 s for a call at the test's size, and about 2.3x or less
 per doubling, where linear work gives 2x and quadratic work 4x. The tests
-themselves bound the same CPU time, with a limit many times these figures,
-so that a slow or busy machine cannot fail them; these goals are checked
-here, by hand, on a quiet machine.
+themselves bound each call's CPU time by that of the same call on a 64th of
+its input, which a slow or busy machine stretches alike, and by a hard limit
+many times these figures; the goals in seconds are checked here, by hand, on
+a quiet machine.
 
 Deep paths, globs and long segments are those of hostile_paths_bench.py
 (whose sizes are already a quarter, a half and the whole of the largest
-test size) with the test's other patterns added; the repeated entry takes
-the test's 40 000 repeats instead of 4 000, for prompts and extensions.
-Then come the readers' budgets (YAML, and a JSON object of falling keys),
-gate patterns, expanding templates, capped check reports and identity
-rewrites. Inputs whose size
+test size) with the test's other patterns added. Then come the readers'
+budgets (YAML, and a JSON object of falling keys), gate patterns, expanding
+templates, capped check reports and identity rewrites. Inputs whose size
 does not double in a meaningful way (a chain of defaults that the output
 limit cuts off, a render exactly at the limit) have one size and no growth.
 A doubling is not judged from a size that takes less than 50 ms, where the
@@ -22,80 +21,117 @@ noise of a single call dominates, nor where the test's size passes a limit
 that its half stays below (marked "limit"): there the sizes take different
 roads through the code.
 
-Usage: PYTHONPATH=<build>/python python bench/bounds_bench.py [--rounds R] [--only WORD]
+--smoke measures each case once at its smallest size shrunk 64 times more,
+for scripts/test: a call that fails because the benchmark built a malformed
+argument fails it.
+
+Usage: PYTHONPATH=<build>/python python bench/bounds_bench.py [--rounds R] [--only WORD] [--smoke]
 """
 
 from __future__ import annotations
 
 import argparse
-import json
 import time
 
 import hostile_paths_bench as paths
 from bench_common import best_and_median, result
 from conftest import snapshot_json
+from hostile_inputs import (
+    AGENT_RECORD,
+    DEEP_AGENT,
+    DEEP_SKILL,
+    JUDGE_RECORD,
+    MANIFEST,
+    MIB,
+    alias_levels,
+    aliased,
+    aliased_tag,
+    deep_leaf,
+    deep_path,
+    defaults_of,
+    doubling_chain,
+    duplicate_judges,
+    falling_keys,
+    falling_members,
+    gate_arguments,
+    long_segment,
+    long_tag_prefix,
+    mcp_children,
+    missing_skills,
+    missing_subagents,
+    one_line_scalar,
+    recipe,
+    render,
+    tagged_document,
+    unknown_keys,
+    walks_to_a_long_from,
+    with_package,
+    yaml_readers,
+    zeros,
+)
 from orvane_recipe_check import _native
-from test_hostile_gates import arguments as gate_arguments
-from test_hostile_templates import MIB, defaults_of, doubling_chain, render
-from test_hostile_yaml import alias_levels, readers
-from test_identity import MANIFEST, aliased, zeros
 
 GOAL_SECONDS = 2.0
 GOAL_GROWTH = 2.3
 NOISE_SECONDS = 0.05
 SCALES = (1, 2, 4)  # quarters of the largest size a test uses
+SMOKE_SHRINK = 64
+# The failures of a malformed argument, which no case is written to meet.
+ARGUMENT_FAILURES = ("invalid recipe snapshot: ", "invalid template snapshot: ", "invalid variables: ",
+                     "invalid judge sources: ")
+shrink = 1
 
 
 def call(name, *args):
-    """The call as a test makes it; a ValueError is one of its results."""
+    """The call as a test makes it; a ValueError is one of its results,
+    unless it says that an argument is malformed."""
 
     def run():
         try:
             getattr(_native, name)(*args)
-        except ValueError:
-            pass
+        except ValueError as error:
+            if str(error).startswith(ARGUMENT_FAILURES):
+                raise
 
     return run
 
 
 def part(size, scale):
-    return size * scale // 4
+    return max(1, size * scale // (4 * shrink))
 
 
 # ---- Deep paths, globs and long segments -----------------------------------------------
 
 
+def paths_case(case):
+    """A case of hostile_paths_bench.py, whose size is a quarter of the
+    test's largest."""
+    size, make = case
+    return lambda s: call(*make(part(4 * size, s)))
+
+
 def deep_pattern(kind, pattern):
-    return lambda scale: call("check_recipe_files_json", paths.recipe({paths.deep(scale): "x"}, {kind: [pattern]}))
-
-
-DEEP_AGENT = "name: deep\nmodel:\n  name: openai/gpt-4o\n"
+    return lambda s: call("check_recipe_files_json", recipe({deep_path(part(1 << 21, s)): "x"}, {kind: [pattern]}))
 
 
 def deep_agents_below(entry):
-    def make(scale):
-        files = {"a/" * (scale << 19) + "f.yaml": DEEP_AGENT}
-        return call("check_recipe_files_json", paths.recipe(files, {"agents": [entry]}))
+    def make(s):
+        depth = part(1 << 21, s)
+        return call("check_recipe_files_json", deep_leaf(depth, {"agents": [entry]}, "", "f.yaml", DEEP_AGENT))
 
     return make
 
 
-def deep_skills_directory(scale):
-    files = {"agents/main.yaml": paths.AGENT, "skills/" + "a/" * (scale << 19) + "SKILL.md": "---\nname: deep\n---\n"}
-    return call("check_recipe_files_json", paths.recipe(files, {}))
+def deep_skills_directory(s):
+    return call("check_recipe_files_json", deep_leaf(part(1 << 21, s), {}, "skills/", "SKILL.md", DEEP_SKILL))
 
 
-def long_segment(head, piece, suffix):
-    def make(scale):
-        name = head + "a" * (512_000 * scale) + suffix
-        pattern = "p/*" + "a" * (128_000 * scale) + piece + "b*"
-        return call("check_recipe_files_json", paths.recipe({"p/" + name: "x"}, {"prompts": [pattern]}))
-
-    return make
+def long_segment_with(head, piece, suffix):
+    return lambda s: call("check_recipe_files_json", long_segment(part(2_048_000, s), head, piece, suffix))
 
 
 PATHS = {
-    **paths.CASES,
+    **{name: paths_case(case) for name, case in paths.CASES.items()},
     "deep glob **/a": deep_pattern("prompts", "**/a"),
     "deep glob */**/?/**": deep_pattern("prompts", "*/**/?/**"),
     "deep glob a/**/f": deep_pattern("prompts", "a/**/f"),
@@ -103,66 +139,41 @@ PATHS = {
     "deep glob a/**/*.ts": deep_pattern("extensions", "a/**/*.ts"),
     "deep agents a/**": deep_agents_below("a/**"),
     "deep skills directory": deep_skills_directory,
-    "repeated entry": paths.repeated_entry("prompts", 10_000),
-    "repeated extensions entry": paths.repeated_entry("extensions", 10_000),
-    "long segment with ?": long_segment("", "?", "xb"),
-    "long segment, * in name": long_segment("x", "", "b*"),
+    "long segment with ?": long_segment_with("", "?", "xb"),
+    "long segment, * in name": long_segment_with("x", "", "b*"),
 }
 
 # ---- YAML budgets and the JSON reader ---------------------------------------------------
 
 
 def yaml_read(name, text):
-    return call(name, *readers(text)[name])
-
-
-def falling_keys(count, repeat):
-    keys = [f"k{k:06d}" for k in range(count, 0, -1)] + (["k000001"] if repeat else [])
-    return "".join(f"{key}: {len(key)}\n" for key in keys)
-
-
-def tag_directives(count):
-    directives = "".join(f"%TAG !t{i}! tag:example.com,2000:{i}/\n" for i in range(count))
-    return directives + f"--- !t{count - 1}!m\nname: !t0!s demo\n"
-
-
-def falling_members(count):
-    members = ", ".join(f'"k{k:06d}": {k}' for k in range(count, 0, -1))
-    package = '{"name": "x", "vrin": {}, "config": {' + members + ', "k000001": "last"}}'
-    return call("check_recipe_files_json", snapshot_json({"package.json": package}))
+    return call(name, *yaml_readers(text)[name])
 
 
 READERS = {
-    "aliases of a 1 MB scalar": lambda s: yaml_read("ensure_identity_json", alias_levels("x" * part(1 << 20, s))),
-    "one-line 65 MiB scalar": lambda s: yaml_read("check_recipe_files_json", "v: " + "a" * part(65 << 20, s) + "\n"),
-    "100 000 %TAG directives": lambda s: yaml_read("parse_template_manifest_json", tag_directives(part(100_000, s))),
-    "1 MB %TAG prefix in 1000 tags": lambda s: yaml_read(
-        "parse_template_manifest_json",
-        "%TAG !a! tag:" + "p" * part(1 << 20, s) + "\n--- [" + ", ".join(["!a!x 1"] * 1000) + "]\n",
-    ),
-    "aliases of a 1 MB tag": lambda s: yaml_read(
-        "check_recipe_files_json", alias_levels("!<tag:" + "p" * part(1 << 20, s) + "> x")
-    ),
-    "100 000 keys, falling": lambda s: yaml_read("check_recipe_files_json", falling_keys(part(100_000, s), False)),
+    "aliases of a 1 MB scalar": lambda s: yaml_read("ensure_identity_json", alias_levels("x" * part(MIB, s))),
+    "one-line 65 MiB scalar": lambda s: yaml_read("check_recipe_files_json", one_line_scalar(part(65 * MIB, s))),
+    "100 000 %TAG directives": lambda s: yaml_read("parse_template_manifest_json", tagged_document(part(100_000, s))),
+    "1 MB %TAG prefix in 1000 tags": lambda s: yaml_read("parse_template_manifest_json", long_tag_prefix(part(MIB, s))),
+    "aliases of a 1 MB tag": lambda s: yaml_read("check_recipe_files_json", aliased_tag(part(MIB, s))),
+    "100 000 keys, falling": lambda s: yaml_read("check_recipe_files_json", falling_keys(part(100_000, s))),
     "100 000 keys, falling, repeated": lambda s: yaml_read(
-        "ensure_identity_json", falling_keys(part(100_000, s), True)
+        "ensure_identity_json", falling_keys(part(100_000, s), repeat=True)
     ),
-    "JSON object of 300 000 falling keys": lambda s: falling_members(part(300_000, s)),
+    "JSON object of 300 000 falling keys": lambda s: call(
+        "check_recipe_files_json", snapshot_json({"package.json": falling_members(part(300_000, s))})
+    ),
 }
 
 # ---- Gate patterns ------------------------------------------------------------------------
 
 
-def gates(literals):
-    return call("check_recipe_files_json", *gate_arguments("check_recipe_files_json", literals))
-
-
-def strict_gates(literals):
-    return call("parse_judge_definitions_json", *gate_arguments("parse_judge_definitions_json", literals))
+def gates(literals, name="check_recipe_files_json"):
+    return call(name, *gate_arguments(name, literals))
 
 
 GATES = {
-    "100 000 unclosed [:": lambda s: strict_gates(["/[" + "[:" * part(100_000, s) + "/"]),
+    "100 000 unclosed [:": lambda s: gates(["/[" + "[:" * part(100_000, s) + "/"], "parse_judge_definitions_json"),
     "one heavy pattern 200 times": lambda s: gates(["/\\pL{300}/"] * part(200, s)),
     "200 heavy patterns, one budget": lambda s: gates(
         ["/" + "a{1000}" * 100 + "b" * i + "/" for i in range(part(200, s))]
@@ -209,56 +220,23 @@ TEMPLATES = {
 
 # ---- Check reports past their cap ---------------------------------------------------------
 
-PACKAGE = json.dumps({"name": "demo", "vrin": {}})
-MODEL = {"ai": {"model": "openrouter/x"}}
-
 
 def check(files, directories=()):
-    return call("check_recipe_files_json", snapshot_json({"package.json": PACKAGE, **files}, directories))
-
-
-def duplicate_judges(count):
-    judge = "name: same\ninstructions: grade\nllm:\n  model: m\n"
-    files = {"judges/a" + "x" * 1_000_000 + ".yaml": judge}
-    files.update({f"judges/b{i:05}.yaml": judge for i in range(count)})
-    return check(files)
-
-
-def mcp_children(count):
-    servers = {f"s{i:03}" + "a" * 1000: {} for i in range(300)}
-    files = {"agents/p.yaml": json.dumps({"name": "p", **MODEL, "mcp": {"servers": servers}})}
-    files.update({f"agents/c{i:04}.yaml": json.dumps({"name": f"c{i}", "from": "p"}) for i in range(count)})
-    return check(files, ["agents"])
-
-
-def unknown_keys(folder, record, count):
-    keys = {f"k{i}": 0 for i in range(count)}
-    return check({folder + "a" * 1_000_000 + ".yaml": json.dumps({**record, **keys})}, ["agents"])
-
-
-def missing_skills(count):
-    agent = {"name": "a" * 1_000_000, **MODEL, "skills": [f"s{i}" for i in range(count)]}
-    return check({"agents/a.yaml": json.dumps(agent)}, ["agents"])
-
-
-def walks_to_a_long_from(count):
-    files = {"agents/t.yaml": json.dumps({"name": "t", **MODEL, "from": "g" * 1_000_000})}
-    files.update({f"agents/c{i}.yaml": json.dumps({"name": f"c{i}", "from": "t"}) for i in range(count)})
-    return check(files, ["agents"])
+    return call("check_recipe_files_json", with_package(files, directories))
 
 
 REPORTS = {
-    "10 000 judges quoting a 1 MB path": lambda s: duplicate_judges(part(10_000, s)),
-    "3000 children of 300 servers": lambda s: mcp_children(part(3000, s)),
-    "10 000 skills of a 1 MB name": lambda s: missing_skills(part(10_000, s)),
-    "10 000 walks to a 1 MB from": lambda s: walks_to_a_long_from(part(10_000, s)),
-    "10 000 keys at a 1 MB agent path": lambda s: unknown_keys("agents/", {"name": "a", **MODEL}, part(10_000, s)),
-    "10 000 keys at a 1 MB judge path": lambda s: unknown_keys(
-        "judges/", {"name": "a", "instructions": "x", "llm": {"model": "m"}}, part(10_000, s)
+    "10 000 judges quoting a 1 MB path": lambda s: check(duplicate_judges(part(10_000, s))),
+    "3000 children of 300 servers": lambda s: check(mcp_children(part(3000, s)), ["agents"]),
+    "10 000 skills of a 1 MB name": lambda s: check(missing_skills(part(10_000, s)), ["agents"]),
+    "10 000 walks to a 1 MB from": lambda s: check(walks_to_a_long_from(part(10_000, s)), ["agents"]),
+    "10 000 keys at a 1 MB agent path": lambda s: check(
+        unknown_keys("agents/", AGENT_RECORD, part(10_000, s)), ["agents"]
     ),
-    "120 000 missing subagents": lambda s: check(
-        {"agents/a.yaml": json.dumps({"name": "a", **MODEL, "subagents": [f"x{i}" for i in range(part(120_000, s))]})}
+    "10 000 keys at a 1 MB judge path": lambda s: check(
+        unknown_keys("judges/", JUDGE_RECORD, part(10_000, s)), ["agents"]
     ),
+    "120 000 missing subagents": lambda s: check(missing_subagents(part(120_000, s))),
 }
 
 # ---- Identity rewrites ------------------------------------------------------------------
@@ -297,10 +275,9 @@ FAMILIES = {
 }
 
 
-def measure(make, rounds):
-    """The best time at each scale of the case; one scale, the whole size,
-    for a case given as (4, make)."""
-    scales = SCALES
+def measure(make, rounds, scales):
+    """The best time at each of the scales of the case; one scale, the whole
+    size, for a case given as (4, make)."""
     if isinstance(make, tuple):
         scales, make = make[:1], make[1]
     return [best_and_median(make(scale), rounds, time.process_time)[0] for scale in scales]
@@ -335,7 +312,12 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--only", default="", help="run the cases whose family or name holds this text")
+    parser.add_argument("--smoke", action="store_true")
     args = parser.parse_args()
+    scales = SCALES
+    if args.smoke:
+        global shrink
+        shrink, scales, args.rounds = SMOKE_SHRINK, SCALES[:1], 1
     print(f"{'case':<42}{'1/4':>9}{'1/2':>9}{'size':>9}{'x2':>7}{'x2':>7}  goals: {GOAL_SECONDS:.0f} s, {GOAL_GROWTH}x")
     slowest, steepest = (0.0, ""), (0.0, "")
     notes = {}
@@ -346,7 +328,7 @@ def main():
         print(f"-- {family}")
         worst = (0.0, "")
         for name, make in chosen.items():
-            times = measure(make, args.rounds)
+            times = measure(make, args.rounds, scales)
             judged, notes[name] = row(name, times)
             slowest = max(slowest, (times[-1], f"{family}: {name}"))
             if judged:

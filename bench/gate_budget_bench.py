@@ -27,9 +27,8 @@ import json
 import time
 
 from bench_common import best_and_median, result
-from conftest import snapshot_json
+from hostile_inputs import gate_arguments
 from orvane_recipe_check import _native
-from test_hostile_gates import PACKAGE, judge
 
 GOAL = 2.0
 
@@ -63,7 +62,8 @@ MIXES = {
 
 def snapshot(patterns):
     """A Recipe with one judge whose gate matches text against each pattern."""
-    return snapshot_json({"package.json": PACKAGE, "judges/a.yaml": judge(["/" + p + "/" for p in patterns])})
+    (text,) = gate_arguments("check_recipe_files_json", ["/" + p + "/" for p in patterns])
+    return text
 
 
 def last_pattern_outcome(report):

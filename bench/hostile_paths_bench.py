@@ -1,6 +1,7 @@
 """Deep paths and hostile globs at one, two and four times their size: the
 time of each call and the ratio per doubling, which stays near 2 where the
-work grows linearly with the input.
+work grows linearly with the input. The inputs are those of the bounded
+tests (tests/python/hostile_inputs.py).
 
 Deep file, deep directory: a Recipe check of one path 2**19 segments deep,
 as a file and as a declared directory.
@@ -14,130 +15,91 @@ an identity rewrite.
 Deep placeholders: a template file named by 1 000 placeholders of a value
 1 000 segments deep, rendered to a path of 1 000 000 segments.
 Many patterns: 8 000 patterns agents/*<i>.yaml over 8 000 agent files.
-Repeated entry: the prompts entry "**" 4 000 times over 20 000 files.
+Repeated entry: the prompts (and extensions) entry "**" 4 000 times over 20 000 files.
 Long segment: the pattern p/*a...ab* (128 000 a) against a name of 512 000 a.
 
-Usage: PYTHONPATH=<build>/python python bench/hostile_paths_bench.py [--rounds R]
+--smoke runs each case once at a 64th of its smallest size.
+
+Usage: PYTHONPATH=<build>/python python bench/hostile_paths_bench.py [--rounds R] [--smoke]
 """
 
 from __future__ import annotations
 
 import argparse
-import json
 
 from bench_common import best_and_median, result
+from conftest import snapshot_json
+from hostile_inputs import (
+    DEEP_AGENT,
+    DEEP_SKILL,
+    deep_check,
+    deep_leaf,
+    deep_path,
+    deep_placeholders,
+    deep_template,
+    long_segment,
+    many_patterns,
+    recipe,
+)
 from orvane_recipe_check import _native
 
-
-def snapshot(files, directories=()):
-    return json.dumps(
-        {"files": [{"path": p, "content": c} for p, c in files.items()], "directories": list(directories)}
-    )
+DEPTH = 1 << 19
 
 
-def recipe(files, vrin):
-    return snapshot({"package.json": json.dumps({"name": "bench", "vrin": vrin}), **files})
-
-
-def deep(scale):
-    return "a/" * (scale << 19) + "f"
-
-
-def deep_file(scale):
-    text = snapshot({"package.json": "{}", deep(scale): "x"})
-    return lambda: _native.check_recipe_files_json(text)
-
-
-def deep_directory(scale):
-    text = snapshot({"package.json": "{}"}, [deep(scale)])
-    return lambda: _native.check_recipe_files_json(text)
-
-
-def deep_glob(scale):
-    text = recipe({deep(scale): "x"}, {"prompts": ["**"]})
-    return lambda: _native.check_recipe_files_json(text)
-
-
-AGENT = "name: main\nmodel:\n  name: openai/gpt-4o\nskills: [deep]\n"
-
-
-def deep_agents(scale):
-    text = recipe({"a/" * (scale << 19) + "f.yaml": AGENT}, {"agents": ["**"]})
-    return lambda: _native.check_recipe_files_json(text)
+def check(make):
+    """A Recipe check of make(size), for a size."""
+    return lambda size: ("check_recipe_files_json", make(size))
 
 
 def deep_skills(entry):
-    def make(scale):
-        files = {"agents/main.yaml": AGENT, "a/" * (scale << 19) + "SKILL.md": "---\nname: deep\n---\n"}
-        text = recipe(files, {"skills": [entry]})
-        return lambda: _native.check_recipe_files_json(text)
-
-    return make
+    return check(lambda size: deep_leaf(size, {"skills": [entry]}, "", "SKILL.md", DEEP_SKILL))
 
 
-def deep_render(scale):
-    text = snapshot({"template.yaml": "", "template/" + deep(scale): "x"})
-    return lambda: _native.render_template_json(text, "{}")
+def repeated_entry(kind):
+    """The entry "**" of kind, size times over 20 000 files."""
+    files = {f"f{i}.md": "" for i in range(20_000)}
+    files["agents.md"] = ""
+    return check(lambda size: recipe(files, {"agents": ["agents.md"], kind: ["**"] * size}))
 
 
-def deep_identity(scale):
-    text = snapshot({deep(scale): "x"})
-    return lambda: _native.ensure_identity_json(text, "bench")
-
-
-def deep_placeholders(scale):
-    text = snapshot({"template.yaml": "", "template/" + "{{v}}" * 1000: "x"})
-    values = json.dumps({"v": "a/" * (1000 * scale) + "b"})
-    return lambda: _native.render_template_json(text, values)
-
-
-def many_patterns(scale):
-    count = 8000 * scale
-    files = {f"agents/a{i}.yaml": "name: a\n" for i in range(count)}
-    text = recipe(files, {"agents": [f"agents/*{i}.yaml" for i in range(count)]})
-    return lambda: _native.check_recipe_files_json(text)
-
-
-def repeated_entry(kind, repeats):
-    """The entry "**" of kind repeats * scale times over 20 000 files."""
-
-    def make(scale):
-        files = {f"f{i}.md": "" for i in range(20_000)}
-        files["agents.md"] = ""
-        text = recipe(files, {"agents": ["agents.md"], kind: ["**"] * (repeats * scale)})
-        return lambda: _native.check_recipe_files_json(text)
-
-    return make
-
-
-def long_segment(scale):
-    text = recipe({"p/" + "a" * (512_000 * scale): "x"}, {"prompts": ["p/*" + "a" * (128_000 * scale) + "b*"]})
-    return lambda: _native.check_recipe_files_json(text)
-
-
+# Each case: the size of its input at scale 1 and the call it makes of a
+# size, the function's name and its arguments.
 CASES = {
-    "deep file": deep_file,
-    "deep directory": deep_directory,
-    "deep glob": deep_glob,
-    "deep agents": deep_agents,
-    "deep skills": deep_skills("**"),
-    "deep skill walk": deep_skills("a"),
-    "deep render": deep_render,
-    "deep identity": deep_identity,
-    "deep placeholders": deep_placeholders,
-    "many patterns": many_patterns,
-    "repeated entry": repeated_entry("prompts", 1000),
-    "long segment": long_segment,
+    "deep file": (DEPTH, check(deep_check)),
+    "deep directory": (DEPTH, check(lambda size: deep_check(size, as_directory=True))),
+    "deep glob": (DEPTH, check(lambda size: recipe({deep_path(size): "x"}, {"prompts": ["**"]}))),
+    "deep agents": (DEPTH, check(lambda size: deep_leaf(size, {"agents": ["**"]}, "", "f.yaml", DEEP_AGENT))),
+    "deep skills": (DEPTH, deep_skills("**")),
+    "deep skill walk": (DEPTH, deep_skills("a")),
+    "deep render": (DEPTH, lambda size: ("render_template_json", deep_template(size), "{}")),
+    "deep identity": (DEPTH, lambda size: ("ensure_identity_json", snapshot_json({deep_path(size): "x"}), "bench")),
+    "deep placeholders": (1000, lambda size: ("render_template_json", *deep_placeholders(size))),
+    "many patterns": (8000, check(many_patterns)),
+    "repeated entry": (4000, repeated_entry("prompts")),
+    "repeated extensions": (4000, repeated_entry("extensions")),
+    "long segment": (512_000, check(long_segment)),
 }
+
+
+def timed(case, size, rounds):
+    """The best time of the case's call at that size."""
+    name, *args = case(size)
+    function = getattr(_native, name)
+    return best_and_median(lambda: function(*args), rounds)[0]
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--smoke", action="store_true")
     args = parser.parse_args()
+    if args.smoke:
+        for name, (size, case) in CASES.items():
+            print(f"{name:<20}{timed(case, size // 64, 1):>10.4f}")
+        return
     print(f"{'case':<20}{'1x':>10}{'2x':>10}{'4x':>10}{'2x/1x':>8}{'4x/2x':>8}")
-    for name, make in CASES.items():
-        times = [best_and_median(make(scale), args.rounds)[0] for scale in (1, 2, 4)]
+    for name, (size, case) in CASES.items():
+        times = [timed(case, size * scale, args.rounds) for scale in (1, 2, 4)]
         ratios = [times[1] / times[0], times[2] / times[1]]
         print(f"{name:<20}" + "".join(f"{t:>10.4f}" for t in times) + "".join(f"{r:>8.2f}" for r in ratios))
         result(f"hostile paths: {name} (4x)", times[2], note=f"doubling ratios {ratios[0]:.2f}, {ratios[1]:.2f}")

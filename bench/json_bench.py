@@ -4,7 +4,8 @@ Builds a snapshot of about 20 MB (1000 files with multi-kilobyte contents:
 prose, code, quotes, tabs and some non-ASCII text), times reading it into
 records and writing it back with bench/json_bench.cpp (built in Release
 form through CMake), and the same round trip with
-json.loads + json.dumps and orjson.loads + orjson.dumps on the same text.
+json.loads + json.dumps and orjson.loads + orjson.dumps on the same text
+(when orjson is installed).
 
 Usage: python bench/json_bench.py [--files N] [--rounds R]
 """
@@ -13,9 +14,9 @@ import argparse
 import json
 import random
 
-import orjson
+from bench_common import best_and_median, peer, run_cpp_driver
 
-from bench_common import best_and_median, run_cpp_driver
+orjson = peer("orjson", "orjson")
 
 
 WORDS = (
@@ -61,14 +62,12 @@ def main():
 
     ours = run_cpp_driver("json_bench", data, "snapshot.json", args.rounds)
 
-    peers = {
-        "json": best_and_median(lambda: json.dumps(json.loads(text)), args.rounds),
-        "orjson": best_and_median(lambda: orjson.dumps(orjson.loads(data)), args.rounds),
-    }
-    peers_read = {
-        "json": best_and_median(lambda: json.loads(text), args.rounds),
-        "orjson": best_and_median(lambda: orjson.loads(data), args.rounds),
-    }
+    peers = {"json": best_and_median(lambda: json.dumps(json.loads(text)), args.rounds)}
+    peers_read = {"json": best_and_median(lambda: json.loads(text), args.rounds)}
+    if orjson is not None:
+        assert orjson.loads(data) == json.loads(text)
+        peers["orjson"] = best_and_median(lambda: orjson.dumps(orjson.loads(data)), args.rounds)
+        peers_read["orjson"] = best_and_median(lambda: orjson.loads(data), args.rounds)
 
     mb = len(data) / 1e6
     print(f"{'':24}{'best ms':>10}{'median ms':>11}{'MB/s':>9}")
@@ -78,8 +77,8 @@ def main():
     for name, (best, median) in rows:
         print(f"{name:24}{best * 1e3:10.2f}{median * 1e3:11.2f}{mb / best:9.0f}")
     ours_best = ours["read+write"][0]
-    print(f"read+write vs json loads+dumps:   {peers['json'][0] / ours_best:.2f}x faster")
-    print(f"read+write vs orjson loads+dumps: {peers['orjson'][0] / ours_best:.2f}x (above 1: ours faster)")
+    for name, (best, _) in peers.items():
+        print(f"read+write vs {name} loads+dumps: {best / ours_best:.2f}x (above 1: ours faster)")
 
 
 if __name__ == "__main__":

@@ -11,10 +11,11 @@ from __future__ import annotations
 import argparse
 import json
 
-import yaml
-from bench_common import best_and_median, result
+from bench_common import best_and_median, peer, result
 from orvane_recipe_check import _native
 from recipe_samples import JUDGE_TEMPLATE
+
+yaml = peer("yaml", "PyYAML")
 
 
 def main():
@@ -28,11 +29,14 @@ def main():
     parsed = json.loads(_native.parse_judge_definitions_json(sources))
     assert len(parsed) == args.sources
     best, median = best_and_median(lambda: _native.parse_judge_definitions_json(sources), args.rounds)
-    peer, peer_median = best_and_median(lambda: [yaml.load(t, Loader=yaml.CSafeLoader) for t in texts], args.rounds)
     print(f"{args.sources} judge sources, {len(sources) / 1e6:.1f} MB")
     print(f"  parse_judge_definitions_json: best {best * 1e3:.1f} ms, median {median * 1e3:.1f} ms")
-    print(f"  PyYAML CSafeLoader, load only: best {peer * 1e3:.1f} ms, median {peer_median * 1e3:.1f} ms")
-    result(f"judge parse: {args.sources} sources", best, "PyYAML CSafeLoader (load only)", peer)
+    against = ()
+    if yaml is not None:
+        loaded, median = best_and_median(lambda: [yaml.load(t, Loader=yaml.CSafeLoader) for t in texts], args.rounds)
+        print(f"  PyYAML CSafeLoader, load only: best {loaded * 1e3:.1f} ms, median {median * 1e3:.1f} ms")
+        against = ("PyYAML CSafeLoader (load only)", loaded)
+    result(f"judge parse: {args.sources} sources", best, *against)
 
 
 if __name__ == "__main__":

@@ -17,7 +17,7 @@ from __future__ import annotations
 import argparse
 import json
 
-from recipe_bench import large_recipe, time_check
+from recipe_bench import LARGE_RESOURCES, large_recipe, time_check
 
 
 def snapshot(tree, vrin):
@@ -45,9 +45,11 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--rounds", type=int, default=5)
     args = parser.parse_args()
-    time_check("10 000 files, 500 patterns, 200 MCP servers", large_recipe(), args.rounds)
-    time_check("pattern of 200 ** segments over 10 000 paths", double_star_recipe(), args.rounds)
-    time_check("5 000 files 1 000 directories deep, ** patterns", deep_tree_recipe(), args.rounds)
+    none = {"agents": 0, "extensions": 0, "prompts": 0, "skills": 0}
+    time_check("10 000 files, 500 patterns, 200 MCP servers", large_recipe(), args.rounds, LARGE_RESOURCES)
+    time_check("pattern of 200 ** segments over 10 000 paths", double_star_recipe(), args.rounds, none)
+    time_check("5 000 files 1 000 directories deep, ** patterns", deep_tree_recipe(), args.rounds,
+               dict(none, prompts=6001, skills=6001))
 
 
 if __name__ == "__main__":

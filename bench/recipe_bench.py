@@ -8,7 +8,7 @@ Judge literals: a Recipe whose one judge file has 10 000 gate matchers, each
 with a regular-expression literal that the check compiles.
 Both figures stand alone: nothing else checks a Recipe.
 
-Usage: PYTHONPATH=<build>/python python bench/recipe_bench.py [--rounds R]
+Usage: PYTHONPATH=<build>/python python bench/recipe_bench.py [--rounds R] [--literals N]
 """
 
 from __future__ import annotations
@@ -75,7 +75,10 @@ def large_recipe(files=10_000, patterns=500, servers=200):
     return json.dumps({"files": [{"path": p, "content": c} for p, c in tree.items()]})
 
 
-def judge_literals_recipe(literals=10_000):
+LARGE_RESOURCES = {"agents": 2000, "extensions": 240, "judges": 100, "prompts": 3000, "skills": 2000}
+
+
+def judge_literals_recipe(literals):
     lines = ["name: many-gates", "on:"]
     for k in range(literals):
         lines += ["  - event: message", "    match:", f"      text: /^(greeting|topic)-{k}[a-z]*\\s+\\w+$/i"]
@@ -88,8 +91,11 @@ def judge_literals_recipe(literals=10_000):
     return json.dumps({"files": [{"path": p, "content": c} for p, c in tree.items()]})
 
 
-def time_check(label, snapshot, rounds):
+def time_check(label, snapshot, rounds, resources):
+    """Times the check of the snapshot, whose report must count these
+    resources."""
     report = json.loads(_native.check_recipe_files_json(snapshot))
+    assert report["resources"] == resources, report["resources"]
     best, median = best_and_median(lambda: _native.check_recipe_files_json(snapshot), rounds)
     print(f"{label}: {len(snapshot) / 1e6:.1f} MB, resources {report.get('resources')}, "
           f"{len(report['diagnostics'])} diagnostics")
@@ -100,9 +106,12 @@ def time_check(label, snapshot, rounds):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--literals", type=int, default=10_000)
     args = parser.parse_args()
-    time_check("10 000 files, 500 patterns, 200 MCP servers", large_recipe(), args.rounds)
-    time_check("judge file with 10 000 gate literals", judge_literals_recipe(), args.rounds)
+    time_check("10 000 files, 500 patterns, 200 MCP servers", large_recipe(), args.rounds, LARGE_RESOURCES)
+    literals = f"{args.literals:,}".replace(",", " ")
+    time_check(f"judge file with {literals} gate literals", judge_literals_recipe(args.literals), args.rounds,
+               {"agents": 1, "extensions": 0, "judges": 1, "prompts": 0, "skills": 0})
 
 
 if __name__ == "__main__":

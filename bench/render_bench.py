@@ -64,6 +64,7 @@ def main():
     variables = json.dumps(values)
     rendered = json.loads(_native.render_template_json(snapshot, variables))
     assert len(rendered["files"]) == args.files
+    assert rendered == json.loads(python_render(snapshot, values))
     best, median = best_and_median(lambda: _native.render_template_json(snapshot, variables), args.rounds)
     peer, peer_median = best_and_median(lambda: python_render(snapshot, values), args.rounds)
     mb = len(snapshot) / 1e6

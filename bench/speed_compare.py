@@ -14,19 +14,21 @@ and rapidyaml, on the inputs the speed work is judged by.
   (d) with --shapes, instead of (a) to (c): Recipe checks of the snapshot
       shapes of snapshot_shapes.py (flat, shuffled, wide, deep, chains,
       declared directories, skills, mixed) at 10^4, 10^5 and 10^6 entries, as CPU
-      time. Each figure comes from a subprocess of its own, held to --cap
-      seconds and --memory GiB of address space: a build that is quadratic
-      in a shape (an older one on deep paths) is shown as capped there, and
-      its larger sizes of that shape are not tried. The builds take turns
-      on each shape and size --repeat times and keep their best.
+      time. Each figure comes from a bounded child process of its own
+      (tests/python/bounded.py), held to --cap seconds of CPU time and
+      --memory GiB of address space: a build that is quadratic in a shape
+      (an older one on deep paths) is shown as capped there, and its larger
+      sizes of that shape are not tried. The builds take turns on each shape
+      and size --repeat times and keep their best.
 
 Each module runs in a subprocess of its own (its PYTHONPATH differs); every
 figure is the best of the rounds. Without --current the module is built in
 Release form in build/bench first (as run_all.py does). --baseline may be
 given more than once; the columns follow the order given, the current build
-last, and each speedup is of the current build over that baseline.
+last, and each speedup is of the current build over that baseline. --smoke
+makes (a) to (c) a hundredth of their size, for scripts/test.
 
-Usage: python bench/speed_compare.py --baseline DIR [--baseline DIR ...] [--current DIR] [--rounds R]
+Usage: python bench/speed_compare.py --baseline DIR [--baseline DIR ...] [--current DIR] [--rounds R] [--smoke]
                                      [--shapes [--only S,S,...] [--sizes N,N,...] [--shape-rounds R] [--repeat K]
                                                [--cap S] [--memory GIB]]
 """
@@ -34,6 +36,7 @@ Usage: python bench/speed_compare.py --baseline DIR [--baseline DIR ...] [--curr
 from __future__ import annotations
 
 import argparse
+import importlib.util
 import json
 import os
 import pathlib
@@ -42,6 +45,7 @@ import sys
 import time
 
 from bench_common import best_and_median
+from bounded import Call, run_calls
 
 BENCH = pathlib.Path(__file__).resolve().parent
 ROOT = BENCH.parent
@@ -100,23 +104,25 @@ def best_fresh(make, fn, rounds):
     return best
 
 
-def worker_module(rounds):
+def worker_module(rounds, share):
+    """The figures of the module on the path, the inputs at `share` of their
+    size."""
     from orvane_recipe_check import _native
 
     sys.path.insert(0, str(BENCH))
     import agents_bench
 
     figures = {}
-    judge = dense_judge()
+    judge = dense_judge(int(2_000_000 * share))
     sources = json.dumps([{"path": "judges/dense.yaml", "content": judge}])
     json.loads(_native.parse_judge_definitions_json(sources))
     figures["judge"] = best_of(lambda: _native.parse_judge_definitions_json(sources), rounds)
 
-    agents = agents_bench.make_snapshot(2000)
+    agents = agents_bench.make_snapshot(int(2000 * share))
     _native.check_recipe_files_json(agents)
     figures["agents"] = best_of(lambda: _native.check_recipe_files_json(agents), rounds)
 
-    snapshot = non_ascii_snapshot()
+    snapshot = non_ascii_snapshot(int(20_000_000 * share))
     fresh = lambda: (snapshot + " ")[:-1]  # a new str object, equal to the snapshot
 
     def rejected(arg):
@@ -138,22 +144,22 @@ def worker_module(rounds):
     return figures
 
 
-def worker_peer(rounds):
+def worker_peer(rounds, share):
     import ryml
 
-    data = dense_judge().encode()
+    data = dense_judge(int(2_000_000 * share)).encode()
     return {
         "parse": best_of(lambda: ryml.parse_in_arena(data), rounds),
         "parse_json": best_of(lambda: ryml.emit_json(ryml.parse_in_arena(data)), rounds),
     }
 
 
-def run_worker(kind, pythonpath, rounds):
+def run_worker(kind, pythonpath, args):
     env = dict(os.environ)
     if pythonpath:
         env["PYTHONPATH"] = os.pathsep.join([pythonpath, str(ROOT / "tests" / "python")])
-    done = subprocess.run([sys.executable, __file__, "--worker", kind, "--rounds", str(rounds)], env=env,
-                          capture_output=True, text=True)
+    command = [sys.executable, __file__, "--worker", kind, "--rounds", str(args.rounds)]
+    done = subprocess.run(command + ["--smoke"] * args.smoke, env=env, capture_output=True, text=True)
     if done.returncode != 0:
         sys.stderr.write(done.stdout + done.stderr)
         raise SystemExit(f"the {kind} worker ({pythonpath}) failed")
@@ -170,25 +176,16 @@ def resolve_module_dir(path):
 
 
 def run_shape(shape, size, pythonpath, args):
-    """One figure of snapshot_shapes.py in a subprocess held to the cap: its
+    """One figure of snapshot_shapes.py in a child held to the cap: its
     seconds, or why there is none."""
-    def limit_memory():
-        import resource
-
-        limit = int(args.memory * (1 << 30))
-        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
-
-    env = dict(os.environ, PYTHONPATH=pythonpath)
-    command = [sys.executable, str(BENCH / "snapshot_shapes.py"), "--worker", shape, str(size),
-               "--rounds", str(args.shape_rounds)]
-    try:
-        done = subprocess.run(command, env=env, capture_output=True, text=True, timeout=args.cap,
-                              preexec_fn=limit_memory)
-    except subprocess.TimeoutExpired:
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join([pythonpath, str(BENCH), str(ROOT / "tests" / "python")]))
+    (outcome,) = run_calls([Call("measure", (shape, size, args.shape_rounds))], module="snapshot_shapes",
+                           cpu_seconds=args.cap, memory=int(args.memory * (1 << 30)), env=env)
+    if outcome.kind == "returned":
+        return json.loads(outcome.text)
+    if outcome.kind == "out of CPU time":
         return {"capped": f"over {args.cap:g} s"}
-    if done.returncode != 0:
-        return {"capped": f"failed ({'out of memory?' if done.returncode < 0 else done.returncode})"}
-    return json.loads(done.stdout.splitlines()[-1])
+    return {"capped": outcome.kind}
 
 
 def compare_shapes(builds, args):
@@ -242,10 +239,12 @@ def main():
     parser.add_argument("--repeat", type=int, default=1)
     parser.add_argument("--cap", type=float, default=120.0)
     parser.add_argument("--memory", type=float, default=4.0)
+    parser.add_argument("--smoke", action="store_true")
     args = parser.parse_args()
     if args.worker:
-        figures = worker_module(args.rounds) if args.worker == "module" else worker_peer(args.rounds)
-        print(json.dumps(figures))
+        share = 0.01 if args.smoke else 1.0
+        worker = worker_module if args.worker == "module" else worker_peer
+        print(json.dumps(worker(args.rounds, share)))
         return
 
     if args.current:
@@ -263,12 +262,12 @@ def main():
         compare_shapes(builds, args)
         return
 
-    before = [run_worker("module", b, args.rounds) for b in baselines]
-    after = run_worker("module", current, args.rounds)
-    try:
-        peer = run_worker("peer", None, args.rounds)
-    except SystemExit:
-        peer = None
+    before = [run_worker("module", b, args) for b in baselines]
+    after = run_worker("module", current, args)
+    peer = None
+    if importlib.util.find_spec("ryml"):
+        peer = run_worker("peer", None, args)
+    else:
         print("rapidyaml: the ryml module is not installed (pip install rapidyaml), no peer figures")
 
     ms = lambda s: f"{s * 1e3:10.1f}"

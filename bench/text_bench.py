@@ -35,7 +35,7 @@ def make_text(words, mb, seed=5):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--mb", type=int, default=8)
+    parser.add_argument("--mb", type=float, default=8)
     parser.add_argument("--rounds", type=int, default=7)
     args = parser.parse_args()
 
@@ -52,7 +52,7 @@ def main():
             ours, icu = figures["ours" + suffix][0], figures["icu" + suffix][0]
             label = f"{name}, {how}"
             print(f"{label:36}{ours * 1e3:10.2f}{icu * 1e3:10.2f}{len(data) / 1e6 / ours:11.0f}{icu / ours:8.2f}")
-            result(f"lower-case mapping, {label} (~{args.mb} MB)", ours, "ICU utf8ToLower", icu)
+            result(f"lower-case mapping, {label} (~{args.mb:g} MB)", ours, "ICU utf8ToLower", icu)
     print("ratio: ICU's time over ours (above 1: ours faster)")
 
 

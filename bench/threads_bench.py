@@ -48,6 +48,23 @@ def throughput(function, args, threads, calls):
     return per_thread * threads / (time.perf_counter() - start)
 
 
+def same_results(function, args, threads):
+    """Whether calls made at once on `threads` threads all return what one
+    call does."""
+    expected = function(*args)
+    results = [None] * threads
+
+    def body(k):
+        results[k] = function(*args)
+
+    pool = [threading.Thread(target=body, args=(k,)) for k in range(threads)]
+    for t in pool:
+        t.start()
+    for t in pool:
+        t.join()
+    return results == [expected] * threads
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--threads", type=int, default=8)
@@ -57,7 +74,7 @@ def main():
     cores = len(os.sched_getaffinity(0))
     print(f"cores available: {cores} (os.cpu_count() {os.cpu_count()})")
     for name, (function, fargs) in workloads().items():
-        function(*fargs)
+        assert same_results(function, fargs, args.threads), name
         one = max(throughput(function, fargs, 1, args.calls) for _ in range(args.rounds))
         many = max(throughput(function, fargs, args.threads, args.calls) for _ in range(args.rounds))
         print(f"  {name}: 1 thread {one:.0f} calls/s, {args.threads} threads {many:.0f} calls/s, "

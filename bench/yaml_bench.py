@@ -6,7 +6,7 @@ and non-ASCII text) that stays inside the reader's limits, times reading it
 into a JsonValue with bench/yaml_bench.cpp (built in Release form through
 CMake), and times yaml.load(text, Loader=CSafeLoader) on
 the same text. When the rapidyaml module (ryml) can be imported, its parse
-into its own tree is timed too.
+into its own tree is timed too; a peer that is not installed is left out.
 
 Usage: python bench/yaml_bench.py [--records N] [--rounds R]
 """
@@ -14,14 +14,10 @@ Usage: python bench/yaml_bench.py [--records N] [--rounds R]
 import argparse
 import random
 
-import yaml
+from bench_common import best_and_median, peer, run_cpp_driver
 
-from bench_common import best_and_median, run_cpp_driver
-
-try:
-    import ryml
-except ImportError:  # not installed: that figure is left out
-    ryml = None
+yaml = peer("yaml", "PyYAML")
+ryml = peer("ryml", "rapidyaml")
 
 
 WORDS = (
@@ -72,7 +68,10 @@ def main():
 
     ours = run_cpp_driver("yaml_bench", data, "document.yaml", args.rounds)
 
-    peers = {"PyYAML CSafeLoader": best_and_median(lambda: yaml.load(text, Loader=yaml.CSafeLoader), 3)}
+    peers = {}
+    if yaml is not None:
+        loader = yaml.CSafeLoader
+        peers["PyYAML CSafeLoader"] = best_and_median(lambda: yaml.load(text, Loader=loader), min(3, args.rounds))
     if ryml is not None:
         peers["rapidyaml parse_in_arena"] = best_and_median(lambda: ryml.parse_in_arena(data), args.rounds)
 

@@ -1,15 +1,27 @@
-"""Calls of the module in a child process with bounded CPU time and memory.
+"""Calls in a child process with bounded CPU time, memory and time on the
+clock.
 
 An input that makes the module loop or allocate without end must fail the
 test that feeds it, not take the machine down; so hostile inputs are run in a
-fresh interpreter with a bounded address space and a bounded CPU time.
+fresh interpreter with a bounded address space, a bounded CPU time and an
+alarm on the clock.
 
-The bound is the call's own CPU time, not the time on the clock: a slow or
-busy machine stretches the second many times over, the first hardly at all,
-and a test's outcome must not depend on the machine it runs on. The limit
-is many times what any call of the suite needs (bench/bounds_bench.py prints
-those times and how they grow with the input), yet far below what a call
-that loops, or does quadratic work at the suite's sizes, would take.
+A call must also fail its test when it becomes many times slower than it
+should be, and that on any machine under any load; seconds alone cannot
+tell, since a slow machine takes more of them for the same work. So a test
+gives a reference: the same call on a small version of its input. The child
+times the reference first, repeated until it has spent enough CPU time to be
+measured, then the call itself, and the call is "too slow" when it took more
+than GROWTH_ALLOWANCE times the reference's time scaled up in proportion to
+the input (or by the factor the test gives), plus a small FLOOR. The speed of
+the machine and its load fall on both alike and cancel out; work that grows
+faster than the input (a search of the rest of the input for each item, a
+compilation repeated for each copy of a pattern) does not.
+
+Behind that stand the hard stops: RLIMIT_CPU ends a call that never returns,
+an alarm ends one that waits without spending CPU time, and the address-space
+bound turns an allocation without end into a MemoryError. Speed figures
+themselves are bench/bounds_bench.py's.
 """
 
 from __future__ import annotations
@@ -22,53 +34,92 @@ import sys
 import textwrap
 from dataclasses import dataclass
 
-# CPU seconds a call may take: ten times what the slowest calls of the suite
-# need here, checks of the deepest trees aside (near 2 s; their tests allow
-# them three times this). The faults these inputs were written for (a search
-# of the rest of the input for each of 100 000 items, a compilation of each
-# of 200 identical patterns) took 30 s to 100 s, and quadratic work at the
-# suite's sizes takes longer still.
+# CPU seconds that the calls of one child may take together: a hard stop for
+# a call that never returns, five times the slowest call of the suite (a
+# check of a tree two million directories deep, near 2 s).
 CPU_LIMIT = 10.0
 MEMORY_LIMIT = 1 << 30
-# Only for a child that stops making progress without spending CPU time (a
-# wait that never ends): no load stretches a call this far.
-WALL_BACKSTOP = 600.0
+
+# A call may take this many times its reference scaled up to its input. A
+# correct build stays within three times, also with every CPU busy (a large
+# input fits the caches less, a report's findings grow faster than its
+# input); a fault that searches the rest of the input for each item, at a
+# strength that costs seconds, goes far past it.
+GROWTH_ALLOWANCE = 8
+# Below this many CPU seconds nothing counts as too slow: the reference of a
+# call of a few milliseconds measures mostly noise.
+FLOOR = 0.25
+# The CPU time a reference is repeated for.
+REFERENCE_SECONDS = 0.1
+
+# The clock's backstop for a child whose call waits without spending CPU
+# time: a multiple of the CPU time at which RLIMIT_CPU, counted in whole
+# seconds, stops it (up to two seconds past the limit), which a call that
+# spends its CPU time reaches first even when it gets a third of a CPU.
+WALL_FACTOR = 3
+# Start-up and the reading and writing of large texts, outside the alarm.
+START_ALLOWANCE = 60.0
 
 # Under AddressSanitizer the shadow memory alone exceeds any address-space
 # bound and a call takes five to ten times the CPU time: the sanitizer's own
-# RSS limit takes the place of the address-space one and the CPU limit and
-# the backstop are stretched.
+# RSS limit takes the place of the address-space one and the CPU limit, the
+# floor and the backstop are stretched. The reference slows down alike, and
+# its repeats measure as well for being fewer.
 UNDER_ASAN = "asan" in os.environ.get("LD_PRELOAD", "")
 ASAN_SLOWDOWN = 10
 
-# RLIMIT_CPU is the hard stop for a call that never returns: the kernel sends
-# SIGXCPU, which ends the child, once its CPU time passes the limit. It is
-# set after start-up and the reading of the arguments, which do not count,
-# and lifted once the call is back, so writing a large result out cannot
-# trip it.
+NATIVE = "orvane_recipe_check._native"
+
+# The child reads its request, imports the module and only then bounds its
+# address space (to what it holds plus the request's memory) and its CPU
+# time; start-up and the reading of the arguments do not count. SIGXCPU past
+# RLIMIT_CPU and SIGALRM past the alarm end it. The CPU limit and the alarm
+# are lifted once the calls are back, so writing a large result out cannot
+# trip them.
 CHILD = textwrap.dedent(
     """
-    import json, math, resource, sys, time
-    memory, cpu_limit = int(sys.argv[1]), float(sys.argv[2])
-    if memory:
-        resource.setrlimit(resource.RLIMIT_AS, (memory, memory))
-    from orvane_recipe_check import _native
-    name, args = json.loads(sys.stdin.read())
-    start = time.process_time()
-    stop = math.ceil(start + cpu_limit) + 1
-    resource.setrlimit(resource.RLIMIT_CPU, (stop, resource.RLIM_INFINITY))
-    try:
-        result = getattr(_native, name)(*args)
-        outcome = "returned"
-    except ValueError as error:
-        result = str(error)
-        outcome = "ValueError"
-    except BaseException as error:
-        result = str(error)
-        outcome = type(error).__name__
-    used = time.process_time() - start
+    import ctypes, importlib, json, math, resource, signal, sys, time
+    request = json.loads(sys.stdin.read())
+    module = importlib.import_module(request["module"])
+    if request["memory"]:
+        with open("/proc/self/status") as status:
+            used = next(int(line.split()[1]) for line in status if line.startswith("VmSize:")) << 10
+        resource.setrlimit(resource.RLIMIT_AS, (used + request["memory"], resource.RLIM_INFINITY))
+
+    # Each call starts with the freed memory of the one before handed back,
+    # so that a reference repeated in place pays for its pages as the large
+    # call does for fresh ones.
+    trim = getattr(ctypes.CDLL(None), "malloc_trim", lambda pad: 0)
+
+    def call(function, args):
+        trim(0)
+        try:
+            result = function(*args)
+            return "returned", result if isinstance(result, str) else json.dumps(result)
+        except BaseException as error:
+            return type(error).__name__, str(error)
+
+    signal.setitimer(signal.ITIMER_REAL, request["wall"])
+    begun = time.process_time()
+    resource.setrlimit(resource.RLIMIT_CPU, (math.ceil(begun + request["cpu"]) + 1, resource.RLIM_INFINITY))
+    outcomes = []
+    for name, args, least in request["calls"]:
+        function = getattr(module, name)
+        # A reference's first call warms up what a process does once; it
+        # counts alone only when it has spent enough time for the rest.
+        times = []
+        while True:
+            start = time.process_time()
+            kind, text = call(function, args)
+            times.append(time.process_time() - start)
+            if sum(times[1:]) >= least or times[0] >= least:
+                break
+        seconds = sum(times[1:]) / (len(times) - 1) if len(times) > 1 else times[0]
+        outcomes.append([kind, seconds, None if least else text])
+    used = time.process_time() - begun
     resource.setrlimit(resource.RLIMIT_CPU, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
-    sys.stdout.write(json.dumps([outcome, used, result]))
+    signal.setitimer(signal.ITIMER_REAL, 0)
+    sys.stdout.write(json.dumps([used, outcomes]))
     """
 )
 
@@ -76,9 +127,10 @@ CHILD = textwrap.dedent(
 @dataclass
 class Outcome:
     """How a call ended: "returned", "ValueError", another exception's name,
-    "out of CPU time", "stalled" or "died ..."; the call's own CPU time in
-    seconds (the limit when it was stopped, None when the child ended
-    otherwise); and its result or exception text."""
+    "too slow", "out of CPU time", "stalled" or "died ..."; the call's own CPU
+    time in seconds (the limit when it was stopped, None when the child ended
+    otherwise); and its result (a str, or the JSON text of another value) or
+    the exception's text."""
 
     kind: str
     seconds: float | None
@@ -89,35 +141,126 @@ class Outcome:
         return f"{self.kind}{spent}: {self.text[:300]}"
 
 
-def run_bounded(name: str, *args: str, cpu_seconds: float = CPU_LIMIT, memory: int = MEMORY_LIMIT) -> Outcome:
-    """Runs `_native.<name>(*args)` in a fresh interpreter that may use at most
-    `memory` bytes of address space (beyond the interpreter's own start-up)
-    and whose call may spend at most `cpu_seconds` of CPU time."""
-    stretch = ASAN_SLOWDOWN if UNDER_ASAN else 1
-    limit = cpu_seconds * stretch
-    env = dict(os.environ)
+@dataclass
+class Call:
+    """One call of the child: `function` of the module with `args`. A
+    reference (least_seconds above 0) is called again until it has spent
+    least_seconds of CPU time, after its first call unless that took as
+    much; its outcome holds the CPU time of one call and no text."""
+
+    function: str
+    args: tuple = ()
+    least_seconds: float = 0.0
+
+
+def stretch() -> int:
+    return ASAN_SLOWDOWN if UNDER_ASAN else 1
+
+
+def run_calls(
+    calls: list[Call],
+    *,
+    module: str = NATIVE,
+    cpu_seconds: float = CPU_LIMIT,
+    memory: int = MEMORY_LIMIT,
+    env: dict[str, str] | None = None,
+) -> list[Outcome]:
+    """Makes the calls one after another in a fresh interpreter, which may
+    use `memory` bytes of address space beyond what it holds once it has read
+    them and whose calls may spend `cpu_seconds` of CPU time together. When
+    the child is stopped, every call's outcome says so."""
+    limit = cpu_seconds * stretch()
+    env = dict(os.environ if env is None else env)
     if UNDER_ASAN:
         env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + f":hard_rss_limit_mb={max(3000, memory >> 19)}"
-        address_space = 0
-    else:
-        # The interpreter and the module take some address space of their own.
-        address_space = memory + (256 << 20)
+        memory = 0
+    wall = WALL_FACTOR * (limit + 2)
+    request = {
+        "module": module,
+        "memory": memory,
+        "cpu": limit,
+        "wall": wall,
+        "calls": [[c.function, list(c.args), c.least_seconds] for c in calls],
+    }
     try:
         done = subprocess.run(
-            [sys.executable, "-c", CHILD, str(address_space), repr(limit)],
-            input=json.dumps([name, list(args)]),
+            [sys.executable, "-c", CHILD],
+            input=json.dumps(request),
             capture_output=True,
             text=True,
-            timeout=max(WALL_BACKSTOP, 10 * limit),
+            timeout=wall + START_ALLOWANCE * stretch(),
             env=env,
         )
     except subprocess.TimeoutExpired as stopped:
-        return Outcome("stalled", None, f"no result after {stopped.timeout:.0f} s on the clock")
+        ended = Outcome("stalled", None, f"no result after {stopped.timeout:.0f} s on the clock")
+        return [ended] * len(calls)
     if done.returncode == -signal.SIGXCPU:
-        return Outcome("out of CPU time", limit, done.stderr[-800:])
-    if done.returncode != 0:
-        return Outcome(f"died with status {done.returncode}", None, done.stderr[-800:])
-    kind, used, text = json.loads(done.stdout)
-    if used > limit:
-        return Outcome("out of CPU time", used, text)
-    return Outcome(kind, used, text)
+        ended = Outcome("out of CPU time", limit, done.stderr[-800:])
+    elif done.returncode == -signal.SIGALRM:
+        ended = Outcome("stalled", None, f"no result after {wall:.0f} s on the clock")
+    elif done.returncode != 0:
+        ended = Outcome(f"died with status {done.returncode}", None, done.stderr[-800:])
+    else:
+        used, outcomes = json.loads(done.stdout)
+        if used <= limit:
+            return [Outcome(kind, seconds, text) for kind, seconds, text in outcomes]
+        ended = Outcome("out of CPU time", used, outcomes[-1][2] or "")
+    return [ended] * len(calls)
+
+
+def input_size(args: tuple[str, ...]) -> int:
+    return sum(len(arg) for arg in args)
+
+
+def run_bounded(
+    name: str,
+    *args: str,
+    reference: tuple[str, ...] | None = None,
+    factor: float | None = None,
+    cpu_seconds: float = CPU_LIMIT,
+    memory: int = MEMORY_LIMIT,
+) -> Outcome:
+    """Runs `_native.<name>(*args)` in a fresh interpreter (run_calls). With
+    a `reference`, the arguments of the same call on a small input, the call
+    is "too slow" past GROWTH_ALLOWANCE times the reference's CPU time scaled
+    by `factor` (by default the ratio of the two inputs' lengths) plus
+    FLOOR."""
+    if reference is None:
+        (outcome,) = run_calls([Call(name, args)], cpu_seconds=cpu_seconds, memory=memory)
+        return outcome
+    small, outcome = run_calls(
+        [Call(name, reference, REFERENCE_SECONDS), Call(name, args)], cpu_seconds=cpu_seconds, memory=memory
+    )
+    if small is outcome or outcome.seconds is None:  # the child was stopped
+        return outcome
+    if factor is None:
+        factor = input_size(args) / input_size(reference)
+    allowed = GROWTH_ALLOWANCE * factor * small.seconds + FLOOR * stretch()
+    if outcome.seconds <= allowed:
+        return outcome
+    return Outcome(
+        "too slow",
+        outcome.seconds,
+        f"more than {allowed:.2f} s, {GROWTH_ALLOWANCE} times the reference's {small.seconds * 1e3:.2f} ms "
+        f"(it {small.kind}) scaled by {factor:.3g}, plus {FLOOR * stretch():g} s; the call {outcome.kind}: "
+        + outcome.text,
+    )
+
+
+# A scaled call's reference is its input at a 64th of the size: small enough
+# that work growing with the square of the input shows (the reference does a
+# 4096th of it, so the call fails once that work costs (GROWTH_ALLOWANCE - 1)
+# / (1 - GROWTH_ALLOWANCE / SHRINK) = 8 times the rest of the call), large
+# enough that the reference still does the same kind of work.
+SHRINK = 64
+
+
+def run_scaled(name: str, make, size: int, *, factor: float | None = None, **bounds) -> Outcome:
+    """run_bounded on the arguments make(size) (one str or a tuple), with
+    make(size // SHRINK) as the reference."""
+
+    def arguments(size: int) -> tuple[str, ...]:
+        made = make(size)
+        return (made,) if isinstance(made, str) else tuple(made)
+
+    return run_bounded(name, *arguments(size), reference=arguments(size // SHRINK), factor=factor, **bounds)

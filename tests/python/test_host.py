@@ -8,14 +8,12 @@ import importlib.metadata
 import importlib.util
 import json
 import pathlib
-import subprocess
 import sys
-import textwrap
 import threading
 
 import pytest
 
-from bounded import CPU_LIMIT, UNDER_ASAN, WALL_BACKSTOP, run_bounded
+from bounded import CPU_LIMIT, UNDER_ASAN, Call, run_bounded, run_calls
 from conftest import snapshot_json, sources_json
 from orvane_recipe_check import _native
 
@@ -540,40 +538,12 @@ def test_exhausted_memory_is_a_memory_error():
     assert outcome.kind == "MemoryError", str(outcome)
 
 
-# Reads its inputs first, then bounds the address space to what it uses plus
-# 96 MiB, so only the calls themselves can run out, and the CPU time of its
-# four calls as bounded.py bounds that of one.
-MEMORY_CHILD = textwrap.dedent(
-    """
-    import json, math, resource, sys, time
-    from orvane_recipe_check import _native
-    large, small = json.loads(sys.stdin.read())
-    with open("/proc/self/status") as status:
-        used = next(int(line.split()[1]) for line in status if line.startswith("VmSize:")) << 10
-    resource.setrlimit(resource.RLIMIT_AS, (used + (96 << 20), resource.RLIM_INFINITY))
-    stop = math.ceil(time.process_time() + float(sys.argv[1])) + 1
-    resource.setrlimit(resource.RLIMIT_CPU, (stop, resource.RLIM_INFINITY))
-    outcomes = []
-    for snapshot in (large, small, large, small):
-        try:
-            outcomes.append(["returned", _native.check_recipe_files_json(snapshot)])
-        except BaseException as error:
-            outcomes.append([type(error).__name__, str(error)])
-    sys.stdout.write(json.dumps(outcomes))
-    """
-)
-
-
+# The child bounds its address space to what it holds once it has read the
+# snapshots plus 96 MiB, so only the calls themselves can run out.
 @needs_address_space_limit
 def test_the_module_goes_on_working_after_memory_ran_out():
     small = snapshot_json({"package.json": '{"name": "demo", "vrin": {}}', "agents/a.yaml": "name: a\n"})
-    done = subprocess.run(
-        [sys.executable, "-c", MEMORY_CHILD, repr(4 * CPU_LIMIT)],
-        input=json.dumps([large_recipe_snapshot(), small]),
-        capture_output=True,
-        text=True,
-        timeout=WALL_BACKSTOP,
-    )
-    assert done.returncode == 0, done.stderr[-800:]
+    calls = [Call("check_recipe_files_json", (large_recipe_snapshot(),)), Call("check_recipe_files_json", (small,))]
+    outcomes = run_calls(calls * 2, cpu_seconds=4 * CPU_LIMIT, memory=96 << 20)
     report = _native.check_recipe_files_json(small)
-    assert json.loads(done.stdout) == [["MemoryError", ""], ["returned", report]] * 2
+    assert [(o.kind, o.text) for o in outcomes] == [("MemoryError", ""), ("returned", report)] * 2

@@ -1,7 +1,8 @@
 """Hostile gate patterns through the two calls that compile them: the judge
 files of a Recipe check and the strict judge parse. Each call runs in a
-bounded child process and must end with its result or ValueError well within
-the bounds, and a pattern fails with the same text in both."""
+bounded child process after a reference, the same call on fewer or shorter
+patterns, and must end with its result or ValueError well within the bounds,
+and a pattern fails with the same text in both."""
 
 from __future__ import annotations
 
@@ -9,35 +10,22 @@ import json
 
 import pytest
 
-from bounded import run_bounded
+from bounded import SHRINK, run_bounded
 from conftest import snapshot_json, sources_json
+from hostile_inputs import PACKAGE, gate_arguments, gate_judge
 
-PACKAGE = '{"name": "demo", "vrin": {}}'
 CALLS = ["check_recipe_files_json", "parse_judge_definitions_json"]
 TOO_LARGE = "Compiled regex exceeds size limit of 10485760 bytes."
 OVER_BUDGET = "Compiled gate regexes exceed total size limit of 10485760 bytes."
 
 
-def judge(literals: list[str]) -> str:
-    """A valid judge file whose one gate entry matches `text` against each
-    of the literals."""
-    lines = ["name: demo", "instructions: grade", "llm:", "  model: m", "on:", "  - event: message", "    match:"]
-    lines += ["      text:"] + [f"        - {json.dumps(literal)}" for literal in literals]
-    return "\n".join(lines) + "\n"
-
-
-def arguments(name: str, literals: list[str]) -> tuple[str]:
-    text = judge(literals)
-    if name == "check_recipe_files_json":
-        return (snapshot_json({"package.json": PACKAGE, "judges/a.yaml": text}),)
-    return (sources_json({"judges/a.yaml": text}),)
-
-
-def regex_failures(name: str, literals: list[str]) -> list[str | None]:
+def regex_failures(name: str, literals: list[str], reference: list[str], factor: float | None = None):
     """For each literal, the compiler's failure text, or None when it
-    compiled. The strict parse stops at the first failure: the literals after
-    it count as compiled."""
-    outcome = run_bounded(name, *arguments(name, literals))
+    compiled; the call may take `factor` times the reference literals' time
+    (by default as much more as its input is longer). The strict parse stops
+    at the first failure: the literals after it count as compiled."""
+    arguments, reference_arguments = gate_arguments(name, literals), gate_arguments(name, reference)
+    outcome = run_bounded(name, *arguments, reference=reference_arguments, factor=factor)
     found: dict[str, str] = {}
     if name == "check_recipe_files_json":
         assert outcome.kind == "returned", outcome
@@ -59,14 +47,15 @@ def test_unclosed_posix_members_in_a_long_class(name):
     # 100000 "[:" that close nowhere: each once searched the rest of the
     # pattern for ":]", in our group pass and in RE2's parser.
     members = "[:" * 100000
-    (failure,) = regex_failures(name, ["/[" + members + "/"])
+    (failure,) = regex_failures(name, ["/[" + members + "/"], ["/[" + "[:" * (100000 // SHRINK) + "/"])
     assert failure == "regex parse error:\n    [" + members + "\n    ^\nerror: unclosed character class"
 
 
 @pytest.mark.parametrize("name", CALLS)
 def test_a_repeated_heavy_pattern_is_compiled_once(name):
-    # Each compiles to some 360000 instructions; 200 of them took 26 s.
-    assert regex_failures(name, ["/\\pL{300}/"] * 200) == [None] * 200
+    # Each compiles to some 360000 instructions; 200 of them took 26 s. The
+    # call costs what one of them does.
+    assert regex_failures(name, ["/\\pL{300}/"] * 200, ["/\\pL{300}/"], factor=1) == [None] * 200
 
 
 @pytest.mark.parametrize("name", CALLS)
@@ -74,15 +63,16 @@ def test_patterns_their_bounds_settle_need_no_budget(name):
     # 100000 instructions each, which their bounds show without a compile:
     # once a dozen of them filled the budget and the rest were refused.
     literals = ["/" + "a{1000}" * 100 + "b" * i + "/" for i in range(200)]
-    assert regex_failures(name, literals) == [None] * 200
+    assert regex_failures(name, literals, literals[:16]) == [None] * 200
 
 
 @pytest.mark.parametrize("name", CALLS)
 def test_patterns_only_a_compile_tells_share_one_budget(name):
     # RE2 merges the classes of the alternation, so only building one tells
-    # that it fits: the budget pays for the first.
+    # that it fits: the budget pays for the first, and the call costs what
+    # that one does.
     literals = ["/(?:\\pL|\\pN|\\p{Greek}|\\p{Latin}){700}" + "b" * i + "/" for i in range(5)]
-    failures = regex_failures(name, literals)
+    failures = regex_failures(name, literals, literals[:1], factor=1)
     assert failures[:2] == [None, OVER_BUDGET]
     if name == "check_recipe_files_json":
         assert failures[2:] == [OVER_BUDGET] * 3
@@ -94,29 +84,39 @@ def test_patterns_only_a_compile_tells_share_one_budget(name):
     [
         # Certain to pass the size limit: 300 KB that RE2 parsed into 3 GB of
         # classes before it found out.
-        ("\\pL" * 100000, TOO_LARGE),
+        (lambda n: "\\pL" * n, TOO_LARGE),
         # Nothing is certain in an alternation, but parsing it costs as much.
-        ("|".join(["\\pL"] * 100000), OVER_BUDGET),
+        (lambda n: "|".join(["\\pL"] * n), OVER_BUDGET),
         # 700 KB that RE2 expanded into a hundred million copies before it
         # began to compile: as many literal characters, certain to pass it.
-        ("a{1000}" * 100000, TOO_LARGE),
+        (lambda n: "a{1000}" * n, TOO_LARGE),
         # A failure to parse still comes first.
-        ("\\pL" * 100000 + "(a", "regex parse error:\n    " + "\\pL" * 100000 + "(a\n    " + " " * 300000 + "^\nerror: unclosed group"),
+        (
+            lambda n: "\\pL" * n + "(a",
+            "regex parse error:\n    " + "\\pL" * 100000 + "(a\n    " + " " * 300000 + "^\nerror: unclosed group",
+        ),
     ],
     ids=["concatenated", "alternatives", "counted", "unclosed"],
 )
 def test_many_unicode_classes(name, pattern, expected):
-    assert regex_failures(name, ["/" + pattern + "/"]) == [expected]
+    # 100 000 repetitions, after a reference of fewer.
+    assert regex_failures(name, ["/" + pattern(100000) + "/"], ["/" + pattern(100000 // SHRINK) + "/"]) == [expected]
 
 
-def check_failures(files: dict[str, list[str]]) -> dict[str, list[str | None]]:
-    """Checks one Recipe with a judge file for each entry, gating on its
-    literals; for each file, the compiler's failure text for each literal,
-    or None where it compiled."""
+def judges(files: dict[str, list[str]]) -> str:
+    """A Recipe with a judge file for each entry, gating on its literals."""
     snapshot = {"package.json": PACKAGE}
     for number, (path, literals) in enumerate(files.items()):
-        snapshot[path] = judge(literals).replace("name: demo", f"name: judge-{number}")
-    outcome = run_bounded("check_recipe_files_json", snapshot_json(snapshot))
+        snapshot[path] = gate_judge(literals).replace("name: demo", f"name: judge-{number}")
+    return snapshot_json(snapshot)
+
+
+def check_failures(files: dict[str, list[str]], reference: dict[str, list[str]] | None = None, factor=None):
+    """For each judge file of the Recipe of `files`, the compiler's failure
+    text for each literal, or None where it compiled; with the Recipe of
+    `reference` as the call's reference."""
+    references = None if reference is None else (judges(reference),)
+    outcome = run_bounded("check_recipe_files_json", judges(files), reference=references, factor=factor)
     assert outcome.kind == "returned", outcome
     found: dict[tuple[str, str], str] = {}
     for diagnostic in json.loads(outcome.text)["diagnostics"]:
@@ -161,8 +161,13 @@ def test_valid_patterns_in_other_files_after_several_refused_ones():
 def test_one_valid_pattern_after_many_refused_ones():
     # Past the work that refused patterns may take, the rest are refused for
     # the call's total at little cost; a plain pattern still compiles.
-    refused = [f"/\\pL{{1000}}{i}/" for i in range(2000)] + [f"/(?:\\pL|x){{1000}}{i}/" for i in range(20)]
-    failures = check_failures({"judges/a.yaml": refused, "judges/b.yaml": ["/^hello, world$/"]})
+    # Refusing them costs what refusing a sixteenth of them does.
+    def files(count):
+        refused = [f"/\\pL{{1000}}{i}/" for i in range(count)]
+        refused += [f"/(?:\\pL|x){{1000}}{i}/" for i in range(count // 100)]
+        return {"judges/a.yaml": refused, "judges/b.yaml": ["/^hello, world$/"]}
+
+    failures = check_failures(files(2000), reference=files(125), factor=1)
     assert set(failures["judges/a.yaml"]) == {TOO_LARGE, OVER_BUDGET}
     assert failures["judges/b.yaml"] == [None]
 
@@ -171,7 +176,7 @@ def judges_snapshot(patterns_per_judge: list[list[str]]) -> dict[str, str]:
     """A Recipe of one judge for each list of literals, named apart."""
     snapshot = {"package.json": PACKAGE}
     for number, literals in enumerate(patterns_per_judge):
-        snapshot[f"judges/judge-{number:04}.yaml"] = judge(literals).replace("name: demo", f"name: judge-{number}")
+        snapshot[f"judges/judge-{number:04}.yaml"] = gate_judge(literals).replace("name: demo", f"name: judge-{number}")
     return snapshot
 
 
@@ -243,7 +248,7 @@ def test_a_pattern_that_fails_alone_keeps_its_own_failure(literals):
     expected = [own.get(literal) for literal in literals]
     # In one gate, through both calls.
     for name in CALLS:
-        failures = regex_failures(name, literals)
+        failures = regex_failures(name, literals, literals[:1])
         if name == "parse_judge_definitions_json":
             first = next((i for i, f in enumerate(expected) if f), len(expected))
             expected_here = expected[: first + 1] + [None] * (len(expected) - first - 1)
@@ -253,7 +258,7 @@ def test_a_pattern_that_fails_alone_keeps_its_own_failure(literals):
     # One to a file, in path order, through both calls.
     files = {f"judges/{i}.yaml": [literal] for i, literal in enumerate(literals)}
     assert check_failures(files) == {path: [own.get(lits[0])] for path, lits in files.items()}
-    sources = {path: judge(lits).replace("name: demo", f"name: judge-{path[7]}") for path, lits in files.items()}
+    sources = {path: gate_judge(lits).replace("name: demo", f"name: judge-{path[7]}") for path, lits in files.items()}
     outcome = run_bounded("parse_judge_definitions_json", sources_json(sources))
     failing = [failure for failure in expected if failure]
     assert outcome.kind == "ValueError" and outcome.text.endswith(": " + failing[0]), outcome
@@ -265,5 +270,5 @@ def test_megabytes_of_case_folded_classes(folded_class):
     # patterns of a hundred such classes once took seconds. The check parses
     # them without folding and measures the class once.
     literals = [f"/{folded_class * 100}{i}/i" for i in range(6000)]
-    failures = check_failures({"judges/a.yaml": literals})
+    failures = check_failures({"judges/a.yaml": literals}, reference={"judges/a.yaml": literals[: 6000 // SHRINK]})
     assert failures == {"judges/a.yaml": [None] * len(literals)}

@@ -4,8 +4,9 @@ file, a rendered placeholder and an identity input; agent files and skills
 found at the bottom of that tree; thousands of patterns over thousands of
 files; one pattern segment and one name of hundreds of thousands of bytes;
 and one entry repeated 40 000 times over 20 000 files. Each call runs in a
-bounded child process, most at their size and at two and four times it, and
-must end with its result well within the bounds."""
+bounded child process, most at their size and at two and four times it,
+after the same call at a 64th of its size, and must end with its result well
+within the bounds."""
 
 from __future__ import annotations
 
@@ -14,28 +15,29 @@ from collections import Counter
 
 import pytest
 
-from bounded import CPU_LIMIT, run_bounded
+from bounded import SHRINK, run_bounded, run_scaled
 from conftest import snapshot_json
+from hostile_inputs import (
+    DEEP_AGENT,
+    DEEP_SKILL,
+    deep_check,
+    deep_leaf,
+    deep_path,
+    deep_placeholders,
+    deep_template,
+    long_segment,
+    many_patterns,
+    recipe,
+)
 
 SCALES = [1, 2, 4]
-# A check of the deepest trees is the longest call of the suite, near 2 s of
-# CPU time; work that grew with the square of the depth would take hours at
-# these sizes, so it may take three times the usual limit.
-DEEP_CHECK_LIMIT = 3 * CPU_LIMIT
+DEPTH = 1 << 19
 
 
-def deep_path(scale: int) -> str:
-    return "a/" * (scale << 19) + "f"
-
-
-def recipe(files: dict[str, str], vrin: dict) -> str:
-    tree = {"package.json": json.dumps({"name": "demo", "vrin": vrin})}
-    tree.update(files)
-    return snapshot_json(tree)
-
-
-def returned(name: str, *args: str, cpu_seconds: float = CPU_LIMIT):
-    outcome = run_bounded(name, *args, cpu_seconds=cpu_seconds)
+def returned(name: str, make, size: int, **scaling):
+    """The result of the call on make(size), which must return within the
+    bounds and, against its reference, in time that grows with the input."""
+    outcome = run_scaled(name, make, size, **scaling)
     assert outcome.kind == "returned", outcome
     return json.loads(outcome.text)
 
@@ -45,13 +47,10 @@ def returned(name: str, *args: str, cpu_seconds: float = CPU_LIMIT):
 @pytest.mark.parametrize("scale", SCALES)
 @pytest.mark.parametrize("as_directory", [False, True], ids=["file", "declared directory"])
 def test_deep_path_in_a_check(scale, as_directory):
-    def snapshot(path):
-        if as_directory:
-            return snapshot_json({"package.json": "{}"}, [path])
-        return snapshot_json({"package.json": "{}", path: "x"})
-
-    shallow = returned("check_recipe_files_json", snapshot("a/f"))
-    assert returned("check_recipe_files_json", snapshot(deep_path(scale)), cpu_seconds=DEEP_CHECK_LIMIT) == shallow
+    shallow = run_bounded("check_recipe_files_json", deep_check(1, as_directory))
+    assert shallow.kind == "returned", shallow
+    deep = returned("check_recipe_files_json", lambda depth: deep_check(depth, as_directory), scale * DEPTH)
+    assert deep == json.loads(shallow.text)
 
 
 # Patterns that match every directory of the deep tree, or one path of it,
@@ -69,15 +68,10 @@ def test_deep_path_in_a_check(scale, as_directory):
     ],
 )
 def test_globs_over_a_deep_tree(scale, kind, pattern, count):
-    report = returned(
-        "check_recipe_files_json", recipe({deep_path(scale): "x"}, {kind: [pattern]}), cpu_seconds=DEEP_CHECK_LIMIT
-    )
-    assert report["resources"][kind] == count(scale << 19)
+    def make(depth):
+        return recipe({deep_path(depth): "x"}, {kind: [pattern]})
 
-
-DEEP_AGENT = "name: deep\nmodel:\n  name: openai/gpt-4o\n"
-SKILLED_AGENT = "name: main\nmodel:\n  name: openai/gpt-4o\nskills: [deep]\n"
-DEEP_SKILL = "---\nname: deep\n---\n"
+    assert returned("check_recipe_files_json", make, scale * DEPTH)["resources"][kind] == count(scale * DEPTH)
 
 
 # Agent files and skills found through every directory of the deep tree, or
@@ -96,58 +90,51 @@ DEEP_SKILL = "---\nname: deep\n---\n"
     ],
 )
 def test_agents_and_skills_over_a_deep_tree(scale, vrin, top, leaf, content, counts):
-    files = {top + "a/" * (scale << 19) + leaf: content}
-    if leaf == "SKILL.md":
-        files["agents/main.yaml"] = SKILLED_AGENT
-    report = returned("check_recipe_files_json", recipe(files, vrin), cpu_seconds=DEEP_CHECK_LIMIT)
+    def make(depth):
+        return deep_leaf(depth, vrin, top, leaf, content)
+
+    report = returned("check_recipe_files_json", make, scale * DEPTH)
     assert report["diagnostics"] == []
     resources = report["resources"]
-    assert (resources["agents"], resources["skills"]) == counts(scale << 19)
+    assert (resources["agents"], resources["skills"]) == counts(scale * DEPTH)
 
 
 @pytest.mark.parametrize("scale", SCALES)
 def test_deep_path_rendered(scale):
-    path = deep_path(scale)
-    result = returned("render_template_json", snapshot_json({"template.yaml": "", "template/" + path: "x"}), "{}")
-    assert result["files"] == [{"path": path, "content": "x"}]
+    result = returned("render_template_json", lambda depth: (deep_template(depth), "{}"), scale * DEPTH)
+    assert result["files"] == [{"path": deep_path(scale * DEPTH), "content": "x"}]
 
 
 @pytest.mark.parametrize("scale", SCALES)
 def test_deep_path_in_an_identity_rewrite(scale):
-    snapshot = snapshot_json({deep_path(scale): "x"})
-    assert returned("ensure_identity_json", snapshot, "demo") == json.loads(snapshot)
+    def make(depth):
+        return snapshot_json({deep_path(depth): "x"}), "demo"
+
+    assert returned("ensure_identity_json", make, scale * DEPTH) == json.loads(make(scale * DEPTH)[0])
 
 
 # The file a/a/a is an ancestor of the deep path: the collision names it.
 @pytest.mark.parametrize("name", ["render_template_json", "ensure_identity_json"])
 def test_deep_path_below_a_file_collides(name):
-    files = {deep_path(1): "x", "a/a/a": "y"}
-    if name == "render_template_json":
-        outcome = run_bounded(name, snapshot_json(files), "{}")
-    else:
-        outcome = run_bounded(name, snapshot_json(files), "demo")
+    files = {deep_path(DEPTH): "x", "a/a/a": "y"}
+    outcome = run_bounded(name, snapshot_json(files), "{}" if name == "render_template_json" else "demo")
     assert outcome.kind == "ValueError", outcome
     assert outcome.text == "file/directory collision at 'a/a/a'"
 
 
-# 7 KB of template path that renders to a path 1 000 000 segments deep.
+# 7 KB of template path that renders to a path 1 000 000 segments deep. The
+# work grows with the rendered path, not the input.
 @pytest.mark.parametrize("scale", SCALES)
 def test_placeholders_that_render_a_deep_path(scale):
-    value = "a/" * (1000 * scale) + "b"
-    snapshot = snapshot_json({"template.yaml": "", "template/" + "{{v}}" * 1000: "x"})
-    result = returned("render_template_json", snapshot, json.dumps({"v": value}))
-    assert result["files"] == [{"path": value * 1000, "content": "x"}]
+    result = returned("render_template_json", deep_placeholders, 1000 * scale, factor=SHRINK)
+    assert result["files"] == [{"path": ("a/" * (1000 * scale) + "b") * 1000, "content": "x"}]
 
 
 # 8 000 patterns, each naming the files that end in its number.
 @pytest.mark.parametrize("scale", SCALES)
 def test_many_patterns_over_many_files(scale):
-    count = 8000 * scale
-    files = {f"agents/a{i}.yaml": "name: a\n" for i in range(count)}
-    report = returned(
-        "check_recipe_files_json", recipe(files, {"agents": [f"agents/*{i}.yaml" for i in range(count)]})
-    )
-    assert report["resources"]["agents"] == count
+    report = returned("check_recipe_files_json", many_patterns, 8000 * scale)
+    assert report["resources"]["agents"] == 8000 * scale
     assert not [d for d in report["diagnostics"] if d["code"].startswith("package.")]
 
 
@@ -167,9 +154,7 @@ def test_many_patterns_over_many_files(scale):
     ],
 )
 def test_long_pattern_segment_against_a_long_name(scale, head, piece, suffix, matches):
-    name = head + "a" * (512_000 * scale) + suffix
-    pattern = "p/*" + "a" * (128_000 * scale) + piece + "b*"
-    report = returned("check_recipe_files_json", recipe({"p/" + name: "x"}, {"prompts": [pattern]}))
+    report = returned("check_recipe_files_json", lambda n: long_segment(n, head, piece, suffix), 512_000 * scale)
     assert report["resources"]["prompts"] == (1 if matches else 0)
     unmatched = [d for d in report["diagnostics"] if d["code"] == "package.prompts_unmatched"]
     assert len(unmatched) == (0 if matches else 1)
@@ -200,7 +185,11 @@ def left_out(count: int) -> str:
 def test_an_entry_repeated_over_many_files(kind, resolved, non_loadable, notices):
     files = {f"f{i}.md": "" for i in range(PATHS - 2)}
     files["agents.md"] = ""
-    report = returned("check_recipe_files_json", recipe(files, {"agents": ["agents.md"], kind: ["**"] * REPEATS}))
+
+    def make(repeats: int) -> str:
+        return recipe(files, {"agents": ["agents.md"], kind: ["**"] * repeats})
+
+    report = returned("check_recipe_files_json", make, REPEATS)
     assert report["resources"][kind] == resolved
     diagnostics = report["diagnostics"]
     assert [d["message"] for d in diagnostics if d["code"] == "recipe.diagnostics_truncated"] == notices

@@ -10,25 +10,10 @@ import json
 import pytest
 
 from bounded import run_bounded
-from conftest import snapshot_json
+from hostile_inputs import MIB, defaults_of, doubling_chain, render
 
 LIMIT = 16 << 20
 OVER = f"placeholder output exceeds the limit of {LIMIT} bytes, in "
-MIB = 1 << 20
-
-
-def doubling_chain(count: int, encoding: str = "") -> str:
-    """template.yaml with `count` variables, each defaulting to the one before
-    it twice over."""
-    lines = ["variables:", "  - name: v0", "    default: 'x'"]
-    for i in range(1, count):
-        previous = f"{{{{v{i - 1}{encoding}}}}}"
-        lines += [f"  - name: v{i}", f"    default: '{previous}{previous}'"]
-    return "\n".join(lines) + "\n"
-
-
-def render(files: dict[str, str], values: dict[str, str], directories=()) -> tuple[str, str]:
-    return snapshot_json(files, directories), json.dumps(values)
 
 
 # Each would produce gigabytes to terabytes of text.
@@ -69,14 +54,6 @@ def test_expansion_stops_at_the_limit(case):
     outcome = run_bounded(name, first, second)
     assert outcome.kind == "ValueError", str(outcome)
     assert outcome.text == OVER + snippet
-
-
-def defaults_of(count: int) -> tuple[str, str]:
-    """`count` variables whose defaults each insert one supplied MiB."""
-    lines = ["variables:", "  - name: big"]
-    for i in range(count):
-        lines += [f"  - name: copy{i}", "    default: '{{big}}'"]
-    return "\n".join(lines) + "\n", json.dumps({"big": "b" * MIB})
 
 
 # At the limit exactly, and one byte past it; the budget is the whole call's.

@@ -1,7 +1,8 @@
 """Hostile YAML through every public function that reads YAML: an agent file
 in a Recipe check, a judge source, template.yaml and the Runtime manifest.
-Each call runs in a bounded child process and must end with its result or
-ValueError well within the bounds."""
+Each call runs in a bounded child process after the same call on a 64th of
+its input, and must end with its result or ValueError well within the
+bounds."""
 
 from __future__ import annotations
 
@@ -9,20 +10,23 @@ import json
 
 import pytest
 
-from bounded import run_bounded
-from conftest import snapshot_json, sources_json
+from bounded import SHRINK, run_scaled
+from hostile_inputs import (
+    MIB,
+    alias_levels,
+    aliased_tag,
+    falling_keys,
+    long_tag_prefix,
+    one_line_scalar,
+    tag_directives,
+    tagged_document,
+    yaml_readers,
+)
 
-PACKAGE = '{"name": "demo", "vrin": {}}'
 
-
-def readers(text: str):
-    """Each call that reads `text`, with its arguments."""
-    return {
-        "check_recipe_files_json": (snapshot_json({"package.json": PACKAGE, "agents/a.yaml": text}),),
-        "parse_judge_definitions_json": (sources_json({"judges/a.yaml": text}),),
-        "parse_template_manifest_json": (text,),
-        "ensure_identity_json": (snapshot_json({".orvane/x.yaml": text}), "x"),
-    }
+def read(name: str, make, size: int, factor: float | None = None):
+    """The call `name` on the text make(size), after its reference."""
+    return run_scaled(name, lambda size: yaml_readers(make(size))[name], size, factor=factor)
 
 
 def failure_text(name: str, outcome) -> str:
@@ -36,30 +40,19 @@ def failure_text(name: str, outcome) -> str:
     return outcome.text
 
 
-def alias_levels(scalar: str, levels: int = 4, width: int = 10) -> str:
-    """`scalar` anchored once, then `levels` mappings of `width` aliases of
-    the level below: width**levels copies of it."""
-    lines = [f"a0: &a0 {scalar}"]
-    for k in range(1, levels + 1):
-        lines.append(f"a{k}: &a{k} [" + ", ".join([f"*a{k - 1}"] * width) + "]")
-    return "\n".join(lines) + "\n"
-
-
-@pytest.mark.parametrize("name", list(readers("")))
+@pytest.mark.parametrize("name", list(yaml_readers("")))
 def test_aliases_of_a_large_scalar_meet_the_scalar_byte_budget(name):
     # 1 MB of text that would expand to 10 GB of scalar copies.
-    text = alias_levels("x" * (1 << 20))
-    outcome = run_bounded(name, *readers(text)[name])
-    message = failure_text(name, outcome)
+    message = failure_text(name, read(name, lambda size: alias_levels("x" * size), MIB))
     # The sixth alias of a2 passes 64 MiB: 1 MB + 10 MB for a1 + 6 x 10 MB.
     assert "error: line 3 column 35: budget breached: scalar_byte_limit of 67108864 exceeded (" in message
 
 
 @pytest.mark.parametrize("name", ["check_recipe_files_json", "parse_template_manifest_json"])
 def test_one_line_scalar_past_the_budget_gets_a_short_excerpt(name):
-    text = "v: " + "a" * (65 << 20) + "\n"
-    outcome = run_bounded(name, *readers(text)[name])
-    message = failure_text(name, outcome)
+    # Past the budget the excerpt is sought in the line, which costs some
+    # three times its reading: the reference, short of it, reads alone.
+    message = failure_text(name, read(name, one_line_scalar, 65 * MIB, factor=4 * SHRINK))
     assert "error: line 1 column 4: budget breached: scalar_byte_limit of 67108864 exceeded (68157441 scalar bytes)" in (
         message
     )
@@ -70,46 +63,43 @@ def test_one_line_scalar_past_the_budget_gets_a_short_excerpt(name):
 
 def test_many_tag_directives():
     count = 100_000
-    directives = "".join(f"%TAG !t{i}! tag:example.com,2000:{i}/\n" for i in range(count))
-    text = directives + f"--- !t{count - 1}!m\nname: !t0!s demo\n"
-    calls = readers(text)
-    outcome = run_bounded("parse_template_manifest_json", *calls["parse_template_manifest_json"])
+    outcome = read("parse_template_manifest_json", tagged_document, count)
     assert outcome.kind == "returned", outcome
     assert json.loads(outcome.text)["name"] == "demo"
-    outcome = run_bounded("ensure_identity_json", *calls["ensure_identity_json"])
+    outcome = read("ensure_identity_json", tagged_document, count)
     assert outcome.kind == "returned", outcome
     assert json.loads(outcome.text)["files"] == [{"path": ".orvane/x.yaml", "content": "name: x\n"}]
     # A handle given twice is still refused, however many came before it.
-    twice = directives + "%TAG !t0! tag:other/\n--- a\n"
-    outcome = run_bounded("parse_template_manifest_json", twice)
+    def twice(size):
+        return tag_directives(size) + "%TAG !t0! tag:other/\n--- a\n"
+
+    outcome = read("parse_template_manifest_json", twice, count)
     assert outcome.kind == "ValueError", outcome
     assert "the TAG directive must only be given at most once per handle in the same document" in outcome.text
 
 
 @pytest.mark.parametrize("name", ["check_recipe_files_json", "parse_template_manifest_json"])
 @pytest.mark.parametrize(
-    "text",
+    "make",
     [
         # A megabyte %TAG prefix copied into each of a thousand tags.
-        "%TAG !a! tag:" + "p" * (1 << 20) + "\n--- [" + ", ".join(["!a!x 1"] * 1000) + "]\n",
+        long_tag_prefix,
         # A megabyte tag on a scalar behind four levels of ten aliases.
-        alias_levels("!<tag:" + "p" * (1 << 20) + "> x"),
+        aliased_tag,
     ],
     ids=["tag prefix", "aliased tag"],
 )
-def test_copied_tags_meet_the_tag_byte_budget(name, text):
-    outcome = run_bounded(name, *readers(text)[name])
+def test_copied_tags_meet_the_tag_byte_budget(name, make):
+    outcome = read(name, make, MIB)
     assert "budget breached: tag_byte_limit of 67108864 exceeded (" in failure_text(name, outcome)
 
 
-@pytest.mark.parametrize("name", list(readers("")))
+@pytest.mark.parametrize("name", list(yaml_readers("")))
 @pytest.mark.parametrize("repeat", [False, True], ids=["distinct keys", "last key repeated"])
 def test_a_mapping_of_many_keys_in_falling_order(name, repeat):
     # Each key sorts before every key above it, the worst order for keeping
     # members sorted one insertion at a time.
-    keys = [f"k{k:06d}" for k in range(100_000, 0, -1)] + (["k000001"] if repeat else [])
-    text = "".join(f"{key}: {len(key)}\n" for key in keys)
-    outcome = run_bounded(name, *readers(text)[name])
+    outcome = read(name, lambda count: falling_keys(count, repeat), 100_000)
     assert outcome.kind in ("returned", "ValueError"), outcome
     if repeat and name != "check_recipe_files_json":
         assert "line 100001 column 1" in outcome.text, outcome

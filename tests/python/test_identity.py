@@ -11,9 +11,8 @@ import yaml as pyyaml
 
 from bounded import run_bounded
 from conftest import snapshot_json
+from hostile_inputs import MANIFEST, aliased, zeros
 from orvane_recipe_check import _native
-
-MANIFEST = ".orvane/recipe.yaml"
 
 
 def identity(files, slug="my-recipe", name=None, directories=()):
@@ -335,16 +334,6 @@ def test_rewritten_manifest_layout():
 
 
 # ---- A rewrite as large as its aliases -------------------------------------------------------
-
-
-def aliased(anchored: str, aliases: int = 99) -> str:
-    """A manifest that anchors a value once and aliases it: the rewrite
-    writes every alias out in full."""
-    return f"name: old\nbase: &z {anchored}\nrefs:\n" + "  - *z\n" * aliases
-
-
-def zeros(count: int) -> str:
-    return "[" + ", ".join(["0"] * count) + "]"
 
 
 @pytest.mark.parametrize(

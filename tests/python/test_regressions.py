@@ -9,8 +9,9 @@ from __future__ import annotations
 
 import pytest
 
-from bounded import run_bounded
+from bounded import run_bounded, run_scaled
 from conftest import snapshot_json
+from hostile_inputs import falling_members
 
 # A text cut off inside a flow collection made the YAML scanner queue
 # end-of-stream tokens without end, until memory ran out.
@@ -26,8 +27,9 @@ def test_unclosed_flow_collection_is_a_plain_failure(text):
 
 def test_a_json_object_of_many_keys_in_falling_order():
     # Each key sorts before every key above it; the last one repeats the
-    # lowest key, whose last value stands.
-    members = ", ".join(f'"k{k:06d}": {k}' for k in range(300_000, 0, -1))
-    package = '{"name": "x", "vrin": {}, "config": {' + members + ', "k000001": "last"}}'
-    outcome = run_bounded("check_recipe_files_json", snapshot_json({"package.json": package}))
+    # lowest key, whose last value stands. The reference has a 64th of the
+    # keys.
+    outcome = run_scaled(
+        "check_recipe_files_json", lambda count: snapshot_json({"package.json": falling_members(count)}), 300_000
+    )
     assert outcome.kind == "returned", outcome
