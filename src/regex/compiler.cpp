@@ -57,10 +57,6 @@ long long max_mem_for_exactly(std::uint64_t instructions) {
   return static_cast<long long>((kInstructionBytes * instructions + kProgramBytes) * 3 / 2);
 }
 
-std::uint64_t saturating_sum(std::uint64_t a, std::uint64_t b) { return std::min(a + b, kScanCountCap); }
-std::uint64_t saturating_product(std::uint64_t a, std::uint64_t b) {
-  return std::min(std::min(a, kScanCountCap) * std::min(b, kScanCountCap), kScanCountCap);
-}
 
 struct StandIn {
   std::string text;
@@ -272,9 +268,17 @@ std::string Compiler::with_prefix(std::string_view pattern) const {
   return text;
 }
 
+const Compiler::Scanned& Compiler::scanned(std::string_view pattern) {
+  std::string text = with_prefix(pattern);
+  if (!last_ || last_->text != text) {
+    PatternScan scan = scan_pattern(text, folded_);
+    last_.emplace(Scanned{std::move(text), std::move(scan)});
+  }
+  return *last_;
+}
+
 Failure Compiler::parse(std::string_view pattern) {
-  const std::string text = with_prefix(pattern);
-  const PatternScan scan = scan_pattern(text, folded_);
+  const auto& [text, scan] = scanned(pattern);
   std::vector<bool> cheap(scan.class_escapes.size(), false);
   for (std::size_t i = 0; i < cheap.size(); ++i) {
     const ClassEscape& e = scan.class_escapes[i];
@@ -286,8 +290,7 @@ Failure Compiler::parse(std::string_view pattern) {
 }
 
 bool Compiler::certainly_too_large(std::string_view pattern) {
-  const std::string text = with_prefix(pattern);
-  const PatternScan scan = scan_pattern(text, folded_);
+  const auto& [text, scan] = scanned(pattern);
   std::uint64_t least = scan.least_literal_instructions;
   for (const ClassEscape& e : scan.class_escapes) {
     if (e.least_copies == 0) continue;
@@ -299,8 +302,7 @@ bool Compiler::certainly_too_large(std::string_view pattern) {
 }
 
 std::uint64_t Compiler::most_instructions(std::string_view pattern, bool measure) {
-  const std::string text = with_prefix(pattern);
-  const PatternScan scan = scan_pattern(text, folded_);
+  const auto& [text, scan] = scanned(pattern);
   std::uint64_t most = scan.most_other_instructions;
   std::size_t escape = 0;
   for (const ClassAtom& atom : scan.class_atoms) {
@@ -325,8 +327,7 @@ std::uint64_t Compiler::most_instructions(std::string_view pattern, bool measure
 }
 
 std::uint64_t Compiler::parse_work(std::string_view pattern) {
-  const std::string text = with_prefix(pattern);
-  const PatternScan scan = scan_pattern(text, folded_);
+  const auto& [text, scan] = scanned(pattern);
   // RE2 builds each Unicode class escape where it stands, folds the ranges
   // of the classes under case folding and simplifies before it compiles.
   std::uint64_t work = saturating_sum(text.size(), scan.simplified_nodes);
@@ -336,8 +337,7 @@ std::uint64_t Compiler::parse_work(std::string_view pattern) {
 }
 
 Failure Compiler::compile(std::string_view pattern) {
-  const std::string text = with_prefix(pattern);
-  const PatternScan scan = scan_pattern(text, folded_);
+  const auto& [text, scan] = scanned(pattern);
   const StandIn given = stand_in(text, scan, std::vector<bool>(scan.class_escapes.size(), false));
   const std::uint64_t work = parse_work(pattern);
   const RE2 re(given.text, options_);

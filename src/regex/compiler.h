@@ -90,12 +90,20 @@ class Compiler {
 
  private:
   std::string with_prefix(std::string_view pattern) const;
+  // The text handed to RE2 for a pattern and its scan; the decision of one
+  // pattern asks for them several times, so the last one is kept.
+  struct Scanned {
+    std::string text;
+    PatternScan scan;
+  };
+  const Scanned& scanned(std::string_view pattern);
 
   bool multi_line_;
   bool folded_;
   RE2::Options options_;
   RE2::Options parse_options_;
   CompileWork& work_;
+  std::optional<Scanned> last_;
 };
 
 }  // namespace regex

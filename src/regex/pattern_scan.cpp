@@ -72,13 +72,6 @@ namespace {
 
 bool is_octal(char c) { return c >= '0' && c <= '7'; }
 
-constexpr std::uint64_t kCountCap = kScanCountCap;
-
-std::uint64_t saturating_product(std::uint64_t a, std::uint64_t b) {
-  return std::min(std::min(a, kCountCap) * std::min(b, kCountCap), kCountCap);
-}
-
-std::uint64_t saturating_sum(std::uint64_t a, std::uint64_t b) { return std::min(a + b, kCountCap); }
 
 // Instructions of the model above.
 constexpr std::uint64_t kProgramCost = 8;

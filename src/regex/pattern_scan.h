@@ -4,6 +4,7 @@
 // where it can be handed a cheaper text that it reads the same way. Private
 // to src/regex/.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -76,5 +77,11 @@ PatternScan scan_pattern(std::string_view pattern, bool folded = false);
 // What one instruction count of the scan may reach: counts stop here, far
 // past anything RE2 builds.
 inline constexpr std::uint64_t kScanCountCap = 0xFFFFFFFFu;
+
+// Sums and products of such counts, stopping at the cap.
+inline std::uint64_t saturating_sum(std::uint64_t a, std::uint64_t b) { return std::min(a + b, kScanCountCap); }
+inline std::uint64_t saturating_product(std::uint64_t a, std::uint64_t b) {
+  return std::min(std::min(a, kScanCountCap) * std::min(b, kScanCountCap), kScanCountCap);
+}
 
 }  // namespace regex
