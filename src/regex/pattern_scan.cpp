@@ -188,7 +188,7 @@ class Scanner {
   void add_class_escape(std::size_t end, bool bracketed) {
     out_.class_escapes.push_back(ClassEscape{pos_, end, bracketed, bracketed ? 0u : 1u, folded()});
     if (!bracketed) {
-      out_.class_atoms.push_back(ClassAtom{pos_, end, false, folded(), 1, 0, folded() ? fold_units(kFoldRangeCap) : 0});
+      out_.class_atoms.push_back(ClassAtom{pos_, end, folded(), 1, 0, folded() ? fold_units(kFoldRangeCap) : 0});
     }
     pos_ = end;
   }
@@ -333,7 +333,7 @@ class Scanner {
       }
     }
     if (pos_ < n_) ++pos_;  // ']'
-    out_.class_atoms.push_back(ClassAtom{start, pos_, true, fold, 1, known ? std::max<std::uint64_t>(most, 1) : 0,
+    out_.class_atoms.push_back(ClassAtom{start, pos_, fold, 1, known ? std::max<std::uint64_t>(most, 1) : 0,
                                          fold ? fold_work : 0});
   }
 

@@ -32,7 +32,6 @@ struct ClassEscape {
 struct ClassAtom {
   std::size_t start = 0;
   std::size_t end = 0;
-  bool bracketed = false;
   // Read with case folded: under the switch or a flag group that sets it.
   bool folded = false;
   // Copies of it that a program compiled from the pattern holds at most:
